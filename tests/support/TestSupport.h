@@ -1,0 +1,65 @@
+#pragma once
+// Helpers shared by the test suites: waiting on conditions with a deadline, free loopback
+// ports, child processes that never outlive their test, and scratch folders.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tarvo::test {
+
+// Runs predicate until it returns true or the deadline passes; pumps Qt events between
+// checks when a QCoreApplication exists, so timers and socket notifiers keep working.
+bool WaitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// A UDP (or TCP) port on 127.0.0.1 that was free a moment ago.
+int FreeUdpPort();
+int FreeTcpPort();
+
+// The build's program folder (<build>/bin) and the source tree, from the test environment.
+std::string BinDir();
+std::string SourceDir();
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// A program started with argv (argv[0] is the path), its output captured in a file.
+// Terminated (SIGTERM, then SIGKILL) when the object goes away.
+class ChildProcess {
+public:
+    explicit ChildProcess(std::vector<std::string> argv, std::vector<std::string> extraEnv = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    bool Running();
+    // Waits for the process to end by itself; returns its exit status, or -1 on time-out.
+    int Wait(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    void Terminate();
+    std::string Output() const;  // stdout and stderr so far
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool reaped_ = false;
+    std::string logPath_;
+};
+
+}  // namespace tarvo::test

@@ -1,0 +1,54 @@
+#include "HvDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+class QtDialogs final : public HvDialogs {
+public:
+    Answer ShowMessage(QWidget* parent, const QString& caption, const QString& text, Buttons buttons) override {
+        QMessageBox box(buttons == OkCancel ? QMessageBox::Question : QMessageBox::Warning, caption, text,
+                        buttons == OkCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok, parent);
+        box.setDefaultButton(QMessageBox::Ok);
+        return box.exec() == QMessageBox::Ok ? AnswerOk : AnswerCancel;
+    }
+    QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    // The desktop bell has no pitch or length of its own to set portably; the request is kept
+    // in the signature so that a test double can check it.
+    void Beep(int, int) override { QApplication::beep(); }
+};
+
+QtDialogs production;
+HvDialogs* installed = nullptr;
+
+}  // namespace
+
+HvDialogs& HvDialogs::Current() { return installed ? *installed : production; }
+
+void HvDialogs::Install(HvDialogs* dialogs) { installed = dialogs; }
+
+QString HvDialogs::ProgramFileName() {
+    QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(path).fileName();
+}
+
+void HvDialogs::Message(QWidget* parent, const QString& caption, const QString& text) {
+    Current().ShowMessage(parent, caption, text, Ok);
+}
+
+bool HvDialogs::Confirm(QWidget* parent, const QString& caption, const QString& text) {
+    return Current().ShowMessage(parent, caption, text, OkCancel) == AnswerOk;
+}
+
+void HvDialogs::FrameworkMessage(QWidget* parent, const QString& text) { Message(parent, ProgramFileName(), text); }
+
+void HvDialogs::InputBeep() { Current().Beep(1000, 200); }

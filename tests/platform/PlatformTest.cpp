@@ -1,0 +1,120 @@
+#include "HvIniFile.h"
+#include "HvInstanceLock.h"
+#include "HvRegistry.h"
+#include "HvUserDirs.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using tarvo::test::TempDir;
+using tarvo::test::WriteFile;
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+TEST(IniFile, LooksUpLikeTheProfileApi) {
+    const HvIniFile ini = HvIniFile::FromBytes(
+        "; comment\r\n"
+        "orphan=ignored\r\n"
+        "[Program Information]\r\n"
+        "AgentPort = 2161 \r\n"
+        "agentport=9\r\n"
+        "SecurityName=\"  spaced  \"\r\n"
+        "Equation=a=b\r\n"
+        "[Other]\r\n"
+        "AgentPort=1\r\n");
+    EXPECT_EQ(ini.Value("program information", "AGENTPORT"), "2161");  // first occurrence wins
+    EXPECT_EQ(ini.Value("Program Information", "SecurityName"), "  spaced  ");
+    EXPECT_EQ(ini.Value("Program Information", "Equation"), "a=b");
+    EXPECT_EQ(ini.Value("Program Information", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.Value("Nowhere", "orphan"), "");
+    EXPECT_FALSE(HvIniFile("/nonexistent/file.ini").Exists());
+}
+
+struct RegistryCase {
+    const char* name;
+    const char* ini;
+    const char* install;
+    const char* cfg;
+};
+
+class Registry : public testing::TestWithParam<RegistryCase> {};
+
+TEST_P(Registry, DerivesTheDirectories) {
+    TempDir dir;
+    WriteFile(dir.File("registry.ini"), GetParam().ini);
+    const HvRegistry reg(Q(dir.File("registry.ini")));
+    EXPECT_EQ(reg.InstallDirectory(), GetParam().install);
+    EXPECT_EQ(reg.CfgDirectory(), GetParam().cfg);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Registry,
+    testing::Values(
+        RegistryCase{"Empty", "", "", ""},
+        RegistryCase{"ModuleOnly",
+                     "[SOFTWARE\\Halvek\\Modules\\HelpPath]\n1.3.6.1.4.1.171.10.37.35=/opt/tarvo/bin/tarvo-module\n",
+                     "/opt/tarvo/bin/", ""},
+        RegistryCase{"ExePathIsAPrefix",
+                     "[\\SOFTWARE\\Halvek\\Pellis5.1\\ExePath]\nPath=/opt/pellis/bin/\n",
+                     "", "/opt/pellis/bin/../Conf/MBF/"},
+        RegistryCase{"ExePathKeyWithoutValue", "[SOFTWARE\\Halvek\\Pellis5.1\\ExePath]\n", "", "../Conf/MBF/"},
+        RegistryCase{"MibFileReplaces",
+                     "[SOFTWARE\\Halvek\\Pellis5.1\\ExePath]\nPath=/opt/pellis/bin/\n"
+                     "[software\\halvek\\pellis5.1\\mibfile]\npath=/srv/mbf/\n",
+                     "", "/srv/mbf/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Registry, PathComesFromTheEnvironment) {
+    TempDir dir;
+    WriteFile(dir.File("r.ini"), "[SOFTWARE\\Halvek\\Modules\\HelpPath]\n1.3.6.1.4.1.171.10.37.35=/x/y/tarvo-module\n");
+    qputenv(HvRegistry::PathVariable, QByteArray::fromStdString(dir.File("r.ini")));
+    EXPECT_EQ(HvRegistry().InstallDirectory(), "/x/y/");
+    qunsetenv(HvRegistry::PathVariable);
+}
+
+TEST(UserDirs, LogDirectoryIsCreatedOneLevelDeep) {
+    TempDir dir;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.Path()));
+    EXPECT_EQ(HvUserDirs::LogDirectory(), Q(dir.Path()) + "/Tarvo");
+    EXPECT_TRUE(HvUserDirs::MakeDirectory(HvUserDirs::LogDirectory()));
+    EXPECT_TRUE(QFileInfo(HvUserDirs::LogDirectory()).isDir());
+    EXPECT_TRUE(HvUserDirs::MakeDirectory(HvUserDirs::LogDirectory()));  // already there
+
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.File("missing/share")));
+    EXPECT_FALSE(HvUserDirs::MakeDirectory(HvUserDirs::LogDirectory()));  // no parents are made
+    EXPECT_FALSE(QFileInfo(Q(dir.File("missing"))).exists());
+
+    qputenv("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(HvUserDirs::DataHome(), QDir::homePath() + "/.local/share");
+    qunsetenv("XDG_DATA_HOME");
+}
+
+TEST(InstanceLock, SecondHolderOfTheSameNameIsRefused) {
+    TempDir dir;
+    const QString run = Q(dir.Path());
+    {
+        HvInstanceLock first("Tarvo : 10.0.0.1", run);
+        ASSERT_TRUE(first.Acquire());
+        HvInstanceLock second("Tarvo : 10.0.0.1", run);
+        EXPECT_FALSE(second.Acquire());
+        HvInstanceLock other("Tarvo : 10.0.0.2", run);
+        EXPECT_TRUE(other.Acquire());
+        EXPECT_TRUE(QFileInfo(first.FilePath()).dir() == QDir(run));
+    }
+    HvInstanceLock again("Tarvo : 10.0.0.1", run);  // released with its holder
+    EXPECT_TRUE(again.Acquire());
+
+    HvInstanceLock nowhere("Tarvo : x", Q(dir.File("no/such/dir")));
+    EXPECT_FALSE(nowhere.Acquire());
+}
+
+TEST(InstanceLock, FileNamesAreSafeAndDistinct) {
+    const QString a = HvInstanceLock::SafeFileName("Tarvo : ../../etc/passwd");
+    EXPECT_FALSE(a.contains('/'));
+    EXPECT_NE(HvInstanceLock::SafeFileName("Tarvo : a/b"), HvInstanceLock::SafeFileName("Tarvo : a_b"));
+    EXPECT_EQ(HvInstanceLock::SafeFileName("Tarvo : 10.0.0.1"), "Tarvo%20%3A%2010.0.0.1");
+}
+}  // namespace

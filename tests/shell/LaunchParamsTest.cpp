@@ -1,0 +1,166 @@
+#include "HvLaunchParams.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern int g_argc;
+extern char** g_argv;
+
+namespace {
+using tarvo::test::TempDir;
+using tarvo::test::WriteFile;
+
+// A complete v3 file as a management station writes it; cases append overrides (the first
+// occurrence of a key wins, so overrides go in front).
+const std::string kV3Cfg =
+    "AgentPort=2161\nVersion=3\nContextName=\nContextEngineID=\nSecurityModel=3\nSecurityLevel=0\n"
+    "SecurityName=\nAuthProtocol=0\nPrivProtocol=0\nAuthPassword=\nPrivPassword=\n";
+
+struct LaunchCase {
+    const char* name;
+    QStringList args;
+    const char* cfgName;     // file in the .cfg folder, nullptr = none
+    std::string cfgKeys;     // body of "Program Information"
+    std::function<void(HvLaunchSettings&)> expect;  // applied to the defaults
+    const char* address;
+};
+
+class LaunchParams : public testing::TestWithParam<LaunchCase> {};
+
+TEST_P(LaunchParams, FillTheSettings) {
+    const LaunchCase& c = GetParam();
+    TempDir dir;
+    if (c.cfgName)
+        WriteFile(dir.File(c.cfgName), "[Program Information]\n" + c.cfgKeys);
+    HvLaunchParams params(QString::fromStdString(dir.Path() + "/"));
+    HvLaunchSettings settings;
+    ASSERT_EQ(params.Parse(c.args, settings), QString());
+    HvLaunchSettings expected;
+    c.expect(expected);
+    EXPECT_EQ(settings.Address, expected.Address);
+    EXPECT_EQ(settings.Port, expected.Port);
+    EXPECT_EQ(settings.Version, expected.Version);
+    EXPECT_EQ(settings.ReadCommunity, expected.ReadCommunity);
+    EXPECT_EQ(settings.WriteCommunity, expected.WriteCommunity);
+    EXPECT_EQ(settings.SecurityName, expected.SecurityName);
+    EXPECT_EQ(settings.SecurityLevel, expected.SecurityLevel);
+    EXPECT_EQ(settings.AuthPassword, expected.AuthPassword);
+    EXPECT_EQ(settings.ContextName, expected.ContextName);
+    EXPECT_TRUE(settings == expected);
+    EXPECT_EQ(params.AgentAddressText(), c.address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchParams,
+    testing::Values(
+        LaunchCase{"CommunityAndVersion", {"/I10.0.0.1", "/Rpublic", "/v1"}, nullptr, "",
+                   [](auto& s) { s.Address = "10.0.0.1"; s.ReadCommunity = "public"; s.Version = 1; }, "10.0.0.1"},
+        LaunchCase{"PortOnlyForVersion3", {"/I10.0.0.1", "/v1", "/t1161"}, nullptr, "",
+                   [](auto& s) { s.Address = "10.0.0.1"; s.Version = 1; }, "10.0.0.1"},
+        LaunchCase{"Version3Switches", {"/I10.0.0.1", "/v3", "/t1161", "/nuser", "/l2"}, nullptr, "",
+                   [](auto& s) {
+                       s.Address = "10.0.0.1"; s.Version = 3; s.Port = 1161; s.SecurityName = "user"; s.SecurityLevel = 3;
+                   }, "10.0.0.1"},
+        LaunchCase{"AllVersion3Switches",
+                   {"/I::1", "/v3", "/cctx", "/d8000", "/m3", "/l1", "/A", "/Aauth", "/Ppriv", "/a1", "/p0", "/Wwr"},
+                   nullptr, "",
+                   [](auto& s) {
+                       s.Address = "::1"; s.Version = 3; s.ContextName = "ctx"; s.ContextEngineID = "8000";
+                       s.SecurityModel = 3; s.SecurityLevel = 2; s.AuthPassword = "auth"; s.PrivPassword = "priv";
+                       s.AuthProtocol = 2; s.PrivProtocol = 1; s.WriteCommunity = "wr";
+                   }, "::1"},
+        LaunchCase{"CfgLevelCountsFromZero", {"/I10.0.0.1", "/Rx"}, "10.0.0.1.cfg", "SecurityLevel=1\n" + kV3Cfg,
+                   [](auto& s) {
+                       s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 2161; s.Version = 3;
+                       s.SecurityModel = 3; s.SecurityLevel = 2;
+                   }, "10.0.0.1"},
+        LaunchCase{"CfgZeroKeepsDefaults", {"/I10.0.0.1", "/Rx"}, "10.0.0.1.cfg", "Version=1\n" + kV3Cfg,
+                   [](auto& s) {
+                       s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 2161; s.Version = 1; s.SecurityModel = 3;
+                   }, "10.0.0.1"},
+        LaunchCase{"CfgVersion3EnablesSwitches", {"/I10.0.0.1", "/Rx", "/nops"}, "10.0.0.1.cfg",
+                   "Version=3\nAgentPort=161\nSecurityModel=3\nSecurityLevel=0\nAuthProtocol=0\nPrivProtocol=0\n",
+                   [](auto& s) {
+                       s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Version = 3; s.SecurityModel = 3;
+                       s.SecurityName = "ops";
+                   }, "10.0.0.1"},
+        LaunchCase{"CfgReappliedBeforeLaterArgument", {"/I10.0.0.1", "/v3", "/t1161", "/Rx"}, "10.0.0.1.cfg", kV3Cfg,
+                   [](auto& s) { s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 2161; s.Version = 3; s.SecurityModel = 3; },
+                   "10.0.0.1"},
+        LaunchCase{"LastArgumentWinsOverCfg", {"/I10.0.0.1", "/Rx", "/v3", "/t1161"}, "10.0.0.1.cfg", kV3Cfg,
+                   [](auto& s) { s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 1161; s.Version = 3; s.SecurityModel = 3; },
+                   "10.0.0.1"},
+        LaunchCase{"CfgEmptyTextKeys", {"/I10.0.0.1", "/cctx", "/Aauth", "/nme", "/Rx"}, "10.0.0.1.cfg", kV3Cfg,
+                   [](auto& s) {
+                       // ContextName and AuthPassword survive the empty file values, SecurityName does not.
+                       s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 2161; s.Version = 3; s.SecurityModel = 3;
+                       s.ContextName = "ctx"; s.AuthPassword = "auth";
+                   }, "10.0.0.1"},
+        LaunchCase{"AddressAloneNeverReadsCfg", {"/I10.0.0.1"}, "10.0.0.1.cfg", "AgentPort=abc\n",
+                   [](auto& s) { s.Address = "10.0.0.1"; }, "10.0.0.1"},
+        LaunchCase{"ArgumentsBeforeAddressReadDotCfg", {"/Rx", "/I10.0.0.1"}, ".cfg", "AgentPort=999\n" + kV3Cfg,
+                   [](auto& s) { s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 999; s.Version = 3; s.SecurityModel = 3; },
+                   "10.0.0.1"},
+        LaunchCase{"AddressTakesEverythingAfterI", {"/Ixyz/Rmore"}, nullptr, "",
+                   [](auto& s) { s.Address = "xyz/Rmore"; }, "xyz/Rmore"},
+        LaunchCase{"EarlierSwitchWinsInsideValue", {"/I10.0.0.1", "/v3", "/Apass/Rcomm"}, nullptr, "",
+                   [](auto& s) { s.Address = "10.0.0.1"; s.Version = 3; s.ReadCommunity = "comm"; }, "10.0.0.1"},
+        LaunchCase{"SwitchesAreCaseSensitive", {"/I10.0.0.1", "/rlower", "junk"}, nullptr, "",
+                   [](auto& s) { s.Address = "10.0.0.1"; }, "10.0.0.1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
+    struct Case {
+        QStringList args;
+        std::string cfg;  // empty = no file
+        QString mentions;
+    };
+    const Case cases[] = {
+        {{"/I10.0.0.1", "/vabc"}, "", "\"/v\""},
+        {{"/I10.0.0.1", "/v"}, "", "\"/v\""},
+        {{"/I10.0.0.1", "/v3", "/t12x"}, "", "\"/t\""},
+        {{"/I10.0.0.1", "/v3", "/l2147483647"}, "", "\"/l\""},
+        {{"/I10.0.0.1", "/Rx"}, "AgentPort=abc\n" + kV3Cfg, "\"AgentPort\""},
+        {{"/I10.0.0.1", "/Rx"}, "AgentPort=161\n", "\"Version\""},
+        {{"/I10.0.0.1", "/Rx"}, "PrivProtocol=one\n" + kV3Cfg, "\"PrivProtocol\""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (!c.cfg.empty())
+            WriteFile(dir.File("10.0.0.1.cfg"), "[Program Information]\n" + c.cfg);
+        HvLaunchParams params(QString::fromStdString(dir.Path() + "/"));
+        HvLaunchSettings settings;
+        const QString error = params.Parse(c.args, settings);
+        EXPECT_TRUE(error.contains(c.mentions)) << error.toStdString() << " / " << c.args.join(' ').toStdString();
+    }
+}
+
+QByteArray OwnCommandLine() {
+    QFile f(QStringLiteral("/proc/self/cmdline"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// In a child, so the test runner keeps its own arguments.
+TEST(LaunchParamsWipe, ArgumentsLeaveTheProcessCommandLine) {
+    if (g_argc < 2)
+        GTEST_SKIP() << "needs at least one argument, as ctest passes";
+    const QByteArray secret(g_argv[1]);
+    ASSERT_TRUE(OwnCommandLine().contains(secret));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        HvLaunchParams::WipeArguments(g_argc, g_argv);
+        const QByteArray after = OwnCommandLine();
+        const bool clean = !after.contains(secret) && after.startsWith(QByteArray(g_argv[0]) + '\0');
+        _exit(clean ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+}  // namespace

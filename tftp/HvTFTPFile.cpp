@@ -1,0 +1,190 @@
+#include "HvTFTPFile.h"
+
+#include "HvTFTPPacket.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Resolves `path` beneath `dirFd`: ".." may not climb above it and no symbolic link may
+// point outside it (an escape fails with EXDEV).
+int OpenBeneath(int dirFd, const char* path, std::uint64_t flags)
+{
+    open_how how{};
+    how.flags = flags | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd;
+    do
+        fd = static_cast<int>(syscall(SYS_openat2, dirFd, path, &how, sizeof how));
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int OpenRoot(const std::string& root)
+{
+    return open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool IsEscape(int err)
+{
+    return err == EXDEV || err == ELOOP;
+}
+
+}  // namespace
+
+HvTFTPFile::HvTFTPFile(int fd, int dirFd, std::string tempName, std::string targetName)
+    : fd_(fd), dirFd_(dirFd), tempName_(std::move(tempName)), targetName_(std::move(targetName))
+{
+}
+
+HvTFTPFile::~HvTFTPFile()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    if (dirFd_ >= 0) {
+        if (!committed_)
+            unlinkat(dirFd_, tempName_.c_str(), 0);
+        close(dirFd_);
+    }
+}
+
+bool HvTFTPFile::IsSafeName(std::string_view name)
+{
+    if (name.empty() || name.size() > MaxNameLength || name.front() == '/')
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '\\')
+            return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::unique_ptr<HvTFTPFile> HvTFTPFile::OpenForRead(const std::string& root, const std::string& name,
+                                                    int& tftpError)
+{
+    tftpError = HvTFTPPacket::ErrAccessViolation;
+    if (!IsSafeName(name))
+        return nullptr;
+    int rootFd = OpenRoot(root);
+    if (rootFd < 0) {
+        tftpError = HvTFTPPacket::ErrFileNotFound;
+        return nullptr;
+    }
+    // Non-blocking so that a FIFO planted under the root cannot stall the program.
+    int fd = OpenBeneath(rootFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    int err = errno;
+    close(rootFd);
+    if (fd < 0) {
+        tftpError = IsEscape(err) ? HvTFTPPacket::ErrAccessViolation : HvTFTPPacket::ErrFileNotFound;
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        tftpError = HvTFTPPacket::ErrFileNotFound;
+        return nullptr;
+    }
+    return std::unique_ptr<HvTFTPFile>(new HvTFTPFile(fd, -1, {}, {}));
+}
+
+std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root,
+                                                       const std::string& name, int& tftpError)
+{
+    tftpError = HvTFTPPacket::ErrAccessViolation;
+    if (!IsSafeName(name))
+        return nullptr;
+    int rootFd = OpenRoot(root);
+    if (rootFd < 0)
+        return nullptr;
+    std::size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
+    std::string target = slash == std::string::npos ? name : name.substr(slash + 1);
+    int dirFd = OpenBeneath(rootFd, folder.c_str(), O_PATH | O_DIRECTORY);
+    close(rootFd);
+    if (dirFd < 0)
+        return nullptr;
+
+    struct stat existing {};
+    bool exists = fstatat(dirFd, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        close(dirFd);
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::uint32_t r = 0;
+        if (getrandom(&r, sizeof r, 0) != sizeof r)
+            r = static_cast<std::uint32_t>(getpid()) * 2654435761u + attempt;
+        char temp[32];
+        std::snprintf(temp, sizeof temp, ".tftp-%08x.part", r);
+        int fd = openat(dirFd, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            // A replaced file keeps its permissions.
+            if (exists && S_ISREG(existing.st_mode))
+                fchmod(fd, existing.st_mode & 07777);
+            return std::unique_ptr<HvTFTPFile>(new HvTFTPFile(fd, dirFd, temp, target));
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    close(dirFd);
+    return nullptr;
+}
+
+ssize_t HvTFTPFile::Read(std::uint8_t* out, std::size_t n)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = read(fd_, out + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+bool HvTFTPFile::Write(const std::uint8_t* data, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(fd_, data, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool HvTFTPFile::Commit()
+{
+    if (dirFd_ < 0 || committed_)
+        return committed_;
+    if (close(fd_) != 0) {
+        fd_ = -1;
+        return false;
+    }
+    fd_ = -1;
+    committed_ = renameat(dirFd_, tempName_.c_str(), dirFd_, targetName_.c_str()) == 0;
+    return committed_;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The file behind one transfer, confined to the server's root folder. Names from the
+// network are checked before any file-system call, and paths are resolved beneath the root
+// so that neither ".." nor a symbolic link can lead out of it. An upload is received into a
+// temporary file beside its target and replaces the target only on Commit, so a failed
+// transfer leaves the user's existing file as it was.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+class HvTFTPFile {
+public:
+    static constexpr std::size_t MaxNameLength = 255;
+
+    ~HvTFTPFile();
+    HvTFTPFile(const HvTFTPFile&) = delete;
+    HvTFTPFile& operator=(const HvTFTPFile&) = delete;
+
+    // A relative name of at most 255 bytes, without backslashes or control characters,
+    // whose "/"-separated components are neither empty, "." nor "..".
+    static bool IsSafeName(std::string_view name);
+
+    // On failure these return null and set tftpError to the RFC 1350 code to answer with:
+    // 1 (not found) or 2 (access violation).
+    static std::unique_ptr<HvTFTPFile> OpenForRead(const std::string& root, const std::string& name,
+                                                   int& tftpError);
+    static std::unique_ptr<HvTFTPFile> CreateForWrite(const std::string& root,
+                                                      const std::string& name, int& tftpError);
+
+    // Reads up to n bytes (fewer only at the end of the file); -1 on a read error.
+    ssize_t Read(std::uint8_t* out, std::size_t n);
+    bool Write(const std::uint8_t* data, std::size_t n);
+    // Puts a completed upload in place of its target.
+    bool Commit();
+
+private:
+    HvTFTPFile(int fd, int dirFd, std::string tempName, std::string targetName);
+
+    int fd_ = -1;
+    int dirFd_ = -1;  // uploads only: the target's folder
+    std::string tempName_;
+    std::string targetName_;
+    bool committed_ = false;
+};

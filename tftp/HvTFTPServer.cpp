@@ -1,0 +1,165 @@
+#include "HvTFTPServer.h"
+
+#include "HvException.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <netdb.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTickMs = 20;
+constexpr int kStopWaitMs = 10000;
+
+std::string FirstHostAddress()
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+        return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+        return {};
+    std::string text = HvTFTPSocket::AddressText(*reinterpret_cast<sockaddr_in*>(found->ai_addr));
+    freeaddrinfo(found);
+    return text;
+}
+
+}  // namespace
+
+HvTFTPServer::HvTFTPServer(QObject* owner) : QObject(owner)
+{
+    std::string local = FirstHostAddress();
+    if (!local.empty())
+        msg_.LocalAddress = local;
+    timer_.setInterval(kTickMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+HvTFTPServer::~HvTFTPServer()
+{
+    Stop();
+}
+
+void HvTFTPServer::SetTiming(int timeout, int retries)
+{
+    msg_.Timeout = std::max(1, timeout);
+    maxRetransmissions_ = std::max(1, retries);
+}
+
+void HvTFTPServer::SetProgressHandler(HvTFTPProgress handler, QObject* form)
+{
+    onProgress_ = std::move(handler);
+    form_ = form;
+}
+
+void HvTFTPServer::SetBindAddress(const std::string& address)
+{
+    bindAddress_ = address;
+}
+
+void HvTFTPServer::Start(const std::string& root, int port)
+{
+    root_ = root;
+    if (!root_.empty() && root_.back() != '/' && root_.back() != '\\')
+        root_ += '/';
+    if (listen_.IsOpen())
+        return;
+    if (port < 0 || port > 65535
+        || !listen_.Open(bindAddress_, static_cast<std::uint16_t>(port), true,
+                         [this] { OnReadable(); })) {
+        listen_.Close();
+        timer_.stop();
+        throw HvException(HvTFTPMsg::TextFor(HvTFTPMsg::SocketFailed), HvTFTPMsg::SocketFailed);
+    }
+    msg_.LocalPort = listen_.Port();
+    timer_.start();
+}
+
+void HvTFTPServer::Stop()
+{
+    listen_.Close();
+    QDeadlineTimer deadline(kStopWaitMs);
+    while (!sessions_.empty() && timer_.isActive() && !deadline.hasExpired()
+           && QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    timer_.stop();
+    std::vector<_TFTPSession*> left;
+    left.swap(sessions_);
+    for (_TFTPSession* s : left)
+        delete s;
+}
+
+void HvTFTPServer::OnReadable()
+{
+    for (int i = 0; i < 64 && listen_.IsOpen(); ++i) {
+        sockaddr_in from{};
+        ssize_t n = listen_.Receive(rx_, sizeof rx_, from);
+        if (n < 0)
+            return;
+        HandleRequest({rx_, static_cast<std::size_t>(n)}, from);
+    }
+}
+
+void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const sockaddr_in& from)
+{
+    // A progress handler that runs an event loop must not start a second creation.
+    if (creating_)
+        return;
+    auto request = HvTFTPPacket::ParseRequest(datagram);
+    if (!request)
+        return;
+    msg_.SetCode(HvTFTPMsg::Connected);
+    msg_.Mode = request->Opcode;
+    msg_.FileName = request->FileName;
+    msg_.TransferMode = request->TransferMode;
+    msg_.RemoteAddress = HvTFTPSocket::AddressText(from);
+    msg_.RemotePort = ntohs(from.sin_port);
+    for (const _TFTPSession* s : sessions_)
+        if (s->IsDuplicateOf(msg_))
+            return;
+    msg_.Retransmissions = 0;
+    ++msg_.SessionNumber;
+
+    _TFTPSession::Setup setup;
+    setup.RootFolder = root_;
+    setup.BindAddress = bindAddress_;
+    setup.Allowed = expected_.Allows(msg_.FileName, msg_.Mode);
+    setup.MaxRetransmissions = maxRetransmissions_;
+    setup.OnProgress = onProgress_;
+    setup.Form = form_;
+    creating_ = true;
+    auto* session = new _TFTPSession(msg_, from, std::move(setup), this);
+    sessions_.push_back(session);
+    creating_ = false;
+    session->Start();
+}
+
+void HvTFTPServer::Remove(_TFTPSession* session)
+{
+    sessions_.erase(std::remove(sessions_.begin(), sessions_.end(), session), sessions_.end());
+}
+
+void HvTFTPServer::Tick()
+{
+    auto now = _TFTPSession::Clock::now();
+    std::vector<_TFTPSession*> snapshot = sessions_;
+    for (_TFTPSession* s : snapshot) {
+        // A handler running an event loop may have removed it meanwhile.
+        if (std::find(sessions_.begin(), sessions_.end(), s) == sessions_.end())
+            continue;
+        if (s->State() != _TFTPSession::Active) {
+            Remove(s);
+            delete s;
+        } else if (!s->OnTick(now)) {
+            Remove(s);
+            s->GiveUp();
+            delete s;
+        }
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// One transfer: its own UDP port, its file below the root, its copy of the status record,
+// and the RFC 1350 lock-step of DATA and ACK with deadlines and retransmission. The server
+// creates it for a request, ticks its deadline and destroys it once it has ended.
+#include "HvTFTPMsg.h"
+#include "HvTFTPPacket.h"
+#include "HvTFTPSocket.h"
+
+#include <QObject>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+class HvTFTPFile;
+
+// Receives (form, the session's record, the session's Cancel byte); setting the byte to 1
+// stops the transfer with -1114.
+using HvTFTPProgress = std::function<void(QObject* form, const HvTFTPMsg& msg, std::uint8_t& cancel)>;
+
+class _TFTPSession : public QObject {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    enum { Failed = 0, Active = 1, Finished = 2 };
+
+    struct Setup {
+        std::string RootFolder;
+        std::string BindAddress;
+        bool Allowed = false;  // the request was announced (or everything is served)
+        int MaxRetransmissions = 3;
+        HvTFTPProgress OnProgress;
+        QObject* Form = nullptr;
+    };
+
+    // Copies the template, reports 1 and opens the session's socket (-1109 on failure).
+    _TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& client, Setup setup,
+                 QObject* parent);
+    // Closes the socket and the file (dropping an unfinished upload) and reports 0.
+    ~_TFTPSession() override;
+
+    // Opens the file and sends the first DATA block or ACK 0.
+    void Start();
+    void HandlePacket(std::span<const std::uint8_t> datagram, const sockaddr_in& from);
+    // Called on every timer tick of an active session. Returns false when the session
+    // gives up: the caller removes it, then calls GiveUp.
+    bool OnTick(Clock::time_point now);
+    void GiveUp();
+
+    int State() const { return state_; }
+    const HvTFTPMsg& Msg() const { return msg_; }
+    std::uint16_t LocalPort() const { return socket_.Port(); }
+    bool IsDuplicateOf(const HvTFTPMsg& request) const;
+
+    std::uint8_t Cancel = 0;
+
+private:
+    void OnReadable();
+    void Report(int code);
+    void Fail(int tftpError, int code);
+    bool SendBuffer(std::size_t length);
+    void SendNextBlock();
+    void ReceiveBlock(std::uint16_t block, std::span<const std::uint8_t> data);
+    void Arm();
+
+    HvTFTPMsg msg_;
+    Setup setup_;
+    sockaddr_in client_{};
+    int state_ = Active;
+    std::optional<Clock::time_point> deadline_;
+    std::unique_ptr<HvTFTPFile> file_;
+    int LastBlockNumber = -1;
+    std::uint16_t block_ = 0;  // last DATA sent (read) or last DATA written (write), mod 65536
+    std::size_t txLength_ = 0;
+    std::array<std::uint8_t, HvTFTPPacket::BufferSize> tx_{};
+    std::array<std::uint8_t, HvTFTPPacket::BufferSize> rx_{};
+    HvTFTPSocket socket_;
+};

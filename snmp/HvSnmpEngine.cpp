@@ -1,0 +1,704 @@
+#include "HvSnmpEngine.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/keytools.h>
+#include <net-snmp/library/snmpusm.h>
+#include <net-snmp/library/transform_oids.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <netdb.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <arpa/inet.h>
+
+namespace {
+
+// SNMP++ numbers of the USM and message-processing statuses the engine reports.
+constexpr int UsmError = 1401;
+constexpr int UsmUnsupportedLevel = 1403;
+constexpr int UsmUnknownName = 1404;
+constexpr int UsmEncryptionError = 1405;
+constexpr int UsmDecryptionError = 1406;
+constexpr int UsmAuthenticationError = 1407;
+constexpr int UsmAuthenticationFailure = 1408;
+constexpr int UsmParseError = 1409;
+constexpr int UsmUnknownEngineId = 1410;
+constexpr int UsmNotInTimeWindow = 1411;
+constexpr int UsmAddressError = 1414;
+constexpr int MpUnsupportedModel = -1402;
+constexpr int MpInvalidMessage = -1405;
+
+int FromLibError(int e) {
+    switch (e) {
+    case SNMPERR_TIMEOUT: return HvSnmpEngine::StatusTimeout;
+    case SNMPERR_UNKNOWN_USER_NAME:
+    case SNMPERR_USM_UNKNOWNSECURITYNAME: return UsmUnknownName;
+    case SNMPERR_AUTHENTICATION_FAILURE:
+    case SNMPERR_USM_AUTHENTICATIONFAILURE: return UsmAuthenticationFailure;
+    case SNMPERR_UNSUPPORTED_SEC_LEVEL:
+    case SNMPERR_USM_UNSUPPORTEDSECURITYLEVEL: return UsmUnsupportedLevel;
+    case SNMPERR_DECRYPTION_ERR:
+    case SNMPERR_USM_DECRYPTIONERROR: return UsmDecryptionError;
+    case SNMPERR_UNKNOWN_ENG_ID:
+    case SNMPERR_USM_UNKNOWNENGINEID: return UsmUnknownEngineId;
+    case SNMPERR_NOT_IN_TIME_WINDOW:
+    case SNMPERR_USM_NOTINTIMEWINDOW: return UsmNotInTimeWindow;
+    case SNMPERR_USM_ENCRYPTIONERROR: return UsmEncryptionError;
+    case SNMPERR_USM_PARSEERROR: return UsmParseError;
+    case SNMPERR_USM_GENERICERROR: return UsmError;
+    case SNMPERR_UNKNOWN_SEC_MODEL: return MpUnsupportedModel;
+    case SNMPERR_INVALID_MSG: return MpInvalidMessage;
+    default: return HvSnmpEngine::StatusGeneralError;
+    }
+}
+
+int SessionError(void* handle) {
+    int lib = 0, sys = 0;
+    char* text = nullptr;
+    snmp_sess_error(handle, &lib, &sys, &text);
+    std::free(text);
+    return FromLibError(lib);
+}
+
+struct ProtocolOid {
+    int number;
+    const oid* id;
+    size_t length;
+};
+
+const ProtocolOid kAuthProtocols[] = {
+    {1, usmNoAuthProtocol, OID_LENGTH(usmNoAuthProtocol)},
+    {2, usmHMACMD5AuthProtocol, OID_LENGTH(usmHMACMD5AuthProtocol)},
+    {3, usmHMACSHA1AuthProtocol, OID_LENGTH(usmHMACSHA1AuthProtocol)},
+    {4, usmHMAC128SHA224AuthProtocol, OID_LENGTH(usmHMAC128SHA224AuthProtocol)},
+    {5, usmHMAC192SHA256AuthProtocol, OID_LENGTH(usmHMAC192SHA256AuthProtocol)},
+    {6, usmHMAC256SHA384AuthProtocol, OID_LENGTH(usmHMAC256SHA384AuthProtocol)},
+    {7, usmHMAC384SHA512AuthProtocol, OID_LENGTH(usmHMAC384SHA512AuthProtocol)},
+};
+
+const ProtocolOid kPrivProtocols[] = {
+    {1, usmNoPrivProtocol, OID_LENGTH(usmNoPrivProtocol)},
+    {2, usmDESPrivProtocol, OID_LENGTH(usmDESPrivProtocol)},
+    {4, usmAESPrivProtocol, OID_LENGTH(usmAESPrivProtocol)},
+    {20, usmAES192PrivProtocol, OID_LENGTH(usmAES192PrivProtocol)},
+    {21, usmAES256PrivProtocol, OID_LENGTH(usmAES256PrivProtocol)},
+    {23, usmAES192CiscoPrivProtocol, OID_LENGTH(usmAES192CiscoPrivProtocol)},
+    {24, usmAES256CiscoPrivProtocol, OID_LENGTH(usmAES256CiscoPrivProtocol)},
+};
+
+template <size_t N>
+const ProtocolOid* FindProtocol(const ProtocolOid (&table)[N], int number) {
+    for (const auto& p : table)
+        if (p.number == number) return &p;
+    return nullptr;
+}
+
+bool ParseOid(const std::string& text, oid* out, size_t& length) {
+    length = 0;
+    size_t i = (!text.empty() && text[0] == '.') ? 1 : 0;
+    if (i >= text.size()) return false;
+    while (i < text.size()) {
+        if (length == MAX_OID_LEN) return false;
+        std::uint64_t v = 0;
+        size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            v = v * 10 + static_cast<unsigned>(text[i] - '0');
+            if (v > 0xFFFFFFFFull) return false;
+            ++i;
+        }
+        if (i == start) return false;
+        out[length++] = static_cast<oid>(v);
+        if (i < text.size()) {
+            if (text[i] != '.' || i + 1 == text.size()) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+std::string OidText(const oid* id, size_t length) {
+    std::string s;
+    for (size_t i = 0; i < length; ++i) {
+        if (i) s += '.';
+        s += std::to_string(static_cast<unsigned long>(id[i]));
+    }
+    return s;
+}
+
+bool AddBinding(netsnmp_pdu* pdu, const HvVb& vb) {
+    oid name[MAX_OID_LEN];
+    size_t nameLength = 0;
+    if (!ParseOid(vb.Oid, name, nameLength)) return false;
+    const auto type = static_cast<u_char>(vb.Type);
+    switch (vb.Type) {
+    case HvVbType::Integer:
+    case HvVbType::Counter32:
+    case HvVbType::Gauge32:
+    case HvVbType::TimeTicks:
+    case HvVbType::UInteger32: {
+        long v = static_cast<long>(vb.Int);
+        return snmp_pdu_add_variable(pdu, name, nameLength, type, &v, sizeof v) != nullptr;
+    }
+    case HvVbType::Counter64: {
+        counter64 c{};
+        c.high = static_cast<u_long>(vb.U64 >> 32);
+        c.low = static_cast<u_long>(vb.U64 & 0xFFFFFFFFu);
+        return snmp_pdu_add_variable(pdu, name, nameLength, type, &c, sizeof c) != nullptr;
+    }
+    case HvVbType::OctetString:
+    case HvVbType::Opaque:
+    case HvVbType::IpAddress:
+    case HvVbType::NsapAddress:
+        return snmp_pdu_add_variable(pdu, name, nameLength, type, vb.Bytes.data(), vb.Bytes.size()) != nullptr;
+    case HvVbType::ObjectId: {
+        std::vector<oid> ids(vb.Ids.begin(), vb.Ids.end());
+        return snmp_pdu_add_variable(pdu, name, nameLength, type, ids.data(), ids.size() * sizeof(oid)) != nullptr;
+    }
+    default:
+        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_NULL, nullptr, 0) != nullptr;
+    }
+}
+
+HvVb ToVb(const netsnmp_variable_list* v) {
+    HvVb vb;
+    vb.Oid = OidText(v->name, v->name_length);
+    switch (v->type) {
+    case ASN_INTEGER:
+        vb.Type = HvVbType::Integer;
+        vb.Int = static_cast<std::int32_t>(*v->val.integer);
+        break;
+    case ASN_COUNTER:
+    case ASN_GAUGE:
+    case ASN_TIMETICKS:
+    case ASN_UINTEGER:
+        vb.Type = static_cast<HvVbType>(v->type);
+        vb.Int = static_cast<std::int64_t>(static_cast<unsigned long>(*v->val.integer) & 0xFFFFFFFFul);
+        break;
+    case ASN_COUNTER64:
+        vb.Type = HvVbType::Counter64;
+        vb.U64 = (static_cast<std::uint64_t>(v->val.counter64->high & 0xFFFFFFFFul) << 32) |
+                 (v->val.counter64->low & 0xFFFFFFFFul);
+        break;
+    case ASN_OCTET_STR:
+    case ASN_OPAQUE:
+    case ASN_IPADDRESS:
+    case ASN_NSAP:
+        vb.Type = static_cast<HvVbType>(v->type);
+        if (v->val.string && v->val_len) vb.Bytes.assign(reinterpret_cast<const char*>(v->val.string), v->val_len);
+        break;
+    case ASN_OBJECT_ID:
+        vb.Type = HvVbType::ObjectId;
+        for (size_t i = 0; i < v->val_len / sizeof(oid); ++i) vb.Ids.push_back(static_cast<std::uint32_t>(v->val.objid[i]));
+        break;
+    case SNMP_NOSUCHOBJECT:
+    case SNMP_NOSUCHINSTANCE:
+    case SNMP_ENDOFMIBVIEW:
+        vb.Type = static_cast<HvVbType>(v->type);
+        break;
+    default:
+        vb.Type = HvVbType::Null;
+    }
+    return vb;
+}
+
+// "udp:1.2.3.4:161" or "udp6:[::1]:161"; empty when the address does not resolve.
+std::string PeerName(const std::string& address, std::uint16_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (address.empty() || getaddrinfo(address.c_str(), nullptr, &hints, &found) != 0 || !found) return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    std::string peer;
+    if (found->ai_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
+        peer = std::string("udp:") + text + ":" + std::to_string(port);
+    } else if (found->ai_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(found->ai_addr)->sin6_addr, text, sizeof text);
+        peer = std::string("udp6:[") + text + "]:" + std::to_string(port);
+    }
+    freeaddrinfo(found);
+    return peer;
+}
+
+std::string Bytes(const u_char* p, size_t n) { return p && n ? std::string(reinterpret_cast<const char*>(p), n) : std::string(); }
+
+template <typename T>
+T* DupBytes(const std::string& s) {
+    auto* p = static_cast<T*>(std::malloc(s.size() ? s.size() : 1));
+    if (p && !s.empty()) std::memcpy(p, s.data(), s.size());
+    return p;
+}
+
+}  // namespace
+
+struct HvSnmpEngine::Session {
+    std::string peerKey;        // address/port, for the engine-ID cache
+    void* handle = nullptr;
+    bool async = false;
+    bool v3 = false;
+    enum class Discovery { Unknown, Probing, Known } discovery = Discovery::Unknown;
+    std::vector<long> waiting;  // exchanges held back until the engine ID is known
+    std::string securityName;
+    int securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    std::string userAuthKey, userPrivKey;  // localized keys of the user this session registered
+};
+
+struct HvSnmpEngine::Exchange {
+    Session* session = nullptr;
+    Completion done;
+    HvSnmpTarget target;
+    HvPduKind kind = HvPduKind::Get;
+    std::vector<HvVb> sent;
+    bool probe = false;
+    bool finished = false;
+    HvSnmpReply result;
+};
+
+HvSnmpEngine& HvSnmpEngine::Instance() {
+    // Never destroyed: requests may still refer to it while static objects go away.
+    static HvSnmpEngine* engine = new HvSnmpEngine;
+    return *engine;
+}
+
+void HvSnmpEngine::Initialise(const std::string& localEngineId, int engineBoots) {
+    if (!initialised_) {
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_QUICK_PRINT, 1);
+        // No MIB modules, and a MIB directory that holds nothing.
+        setenv("MIBS", "", 1);
+        netsnmp_set_mib_directory("/nonexistent");
+        snmp_disable_log();
+        init_snmp("tarvo");
+        initialised_ = true;
+    }
+    if (!localEngineId.empty())
+        set_exact_engineID(reinterpret_cast<const u_char*>(localEngineId.data()), localEngineId.size());
+    snmpv3_set_engineBootsAndTime(engineBoots, 0);
+}
+
+bool HvSnmpEngine::IsValidAddress(const std::string& address) { return !PeerName(address, 161).empty(); }
+
+HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool async, int& status) {
+    status = StatusOk;
+    const bool v3 = t.Version == 3;
+    const ProtocolOid* auth = nullptr;
+    const ProtocolOid* priv = nullptr;
+    if (v3) {
+        auth = FindProtocol(kAuthProtocols, t.AuthProtocol);
+        priv = FindProtocol(kPrivProtocols, t.PrivProtocol);
+        if (!auth) { status = StatusUnsupportedAuth; return nullptr; }
+        if (!priv) { status = StatusUnsupportedPriv; return nullptr; }
+        if ((t.SecurityLevel >= 2 && t.AuthProtocol == 1) || (t.SecurityLevel >= 3 && t.PrivProtocol == 1) ||
+            t.SecurityLevel < 1 || t.SecurityLevel > 3) {
+            status = UsmUnsupportedLevel;
+            return nullptr;
+        }
+    }
+    std::string key = std::string(async ? "A" : "S") + '\n' + t.Address + '\n' + std::to_string(t.Port) + '\n' +
+                      std::to_string(t.Version);
+    if (v3)
+        key += '\n' + t.SecurityName + '\n' + std::to_string(t.SecurityLevel) + '\n' + std::to_string(t.AuthProtocol) +
+               '\n' + std::to_string(t.PrivProtocol) + '\n' + t.AuthPassword + '\n' + t.PrivPassword;
+    if (auto it = sessions_.find(key); it != sessions_.end()) return it->second.get();
+
+    const std::string peer = PeerName(t.Address, t.Port);
+    if (peer.empty()) { status = UsmAddressError; return nullptr; }
+
+    netsnmp_session init;
+    snmp_sess_init(&init);
+    init.peername = const_cast<char*>(peer.c_str());
+    init.version = t.Version == 3 ? SNMP_VERSION_3 : t.Version == 1 ? SNMP_VERSION_2c : SNMP_VERSION_1;
+    init.flags |= SNMP_FLAGS_DONT_PROBE;
+    static char emptyCommunity[] = "";
+    init.community = reinterpret_cast<u_char*>(emptyCommunity);
+    init.community_len = 0;
+    if (v3) {
+        init.securityModel = SNMP_SEC_MODEL_USM;
+        static char emptyName[] = "";
+        init.securityName = emptyName;   // the engine-ID probe goes out without a user
+        init.securityNameLen = 0;
+        init.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+        init.securityAuthProto = const_cast<oid*>(auth->id);
+        init.securityAuthProtoLen = auth->length;
+        init.securityPrivProto = const_cast<oid*>(priv->id);
+        init.securityPrivProtoLen = priv->length;
+        if (t.AuthProtocol != 1) {
+            init.securityAuthKeyLen = USM_AUTH_KU_LEN;
+            if (generate_Ku(auth->id, auth->length, reinterpret_cast<const u_char*>(t.AuthPassword.data()),
+                            t.AuthPassword.size(), init.securityAuthKey, &init.securityAuthKeyLen) != SNMPERR_SUCCESS) {
+                status = UsmAuthenticationError;
+                return nullptr;
+            }
+        }
+        if (t.PrivProtocol != 1) {
+            init.securityPrivKeyLen = USM_PRIV_KU_LEN;
+            if (generate_Ku(auth->id, auth->length, reinterpret_cast<const u_char*>(t.PrivPassword.data()),
+                            t.PrivPassword.size(), init.securityPrivKey, &init.securityPrivKeyLen) != SNMPERR_SUCCESS) {
+                status = UsmEncryptionError;
+                return nullptr;
+            }
+        }
+    }
+    void* handle = snmp_sess_open(&init);
+    if (!handle) { status = StatusGeneralError; return nullptr; }
+
+    auto s = std::make_unique<Session>();
+    s->handle = handle;
+    s->async = async;
+    s->v3 = v3;
+    s->peerKey = t.Address + "/" + std::to_string(t.Port);
+    s->securityName = t.SecurityName;
+    s->securityLevel = t.SecurityLevel == 3 ? SNMP_SEC_LEVEL_AUTHPRIV
+                       : t.SecurityLevel == 2 ? SNMP_SEC_LEVEL_AUTHNOPRIV
+                                              : SNMP_SEC_LEVEL_NOAUTH;
+    Session* raw = s.get();
+    sessions_.emplace(key, std::move(s));
+    if (v3) {
+        if (auto known = engineIds_.find(raw->peerKey); known != engineIds_.end()) {
+            raw->discovery = Session::Discovery::Known;
+            ApplyEngineId(*raw, known->second);
+        }
+    }
+    if (async && socketsChanged_) socketsChanged_();
+    return raw;
+}
+
+int HvSnmpEngineCallback(int op, snmp_session* session, int reqid, snmp_pdu* pdu, void* magic) {
+    HvSnmpEngine::Instance().HandleCallback(op, pdu, static_cast<long>(reinterpret_cast<std::intptr_t>(magic)));
+    return 1;
+}
+
+void HvSnmpEngine::ApplyEngineId(Session& s, const std::string& engineId) {
+    netsnmp_session* ss = snmp_sess_session(s.handle);
+    std::free(ss->securityEngineID);
+    ss->securityEngineID = DupBytes<u_char>(engineId);
+    ss->securityEngineIDLen = engineId.size();
+    std::free(ss->securityName);
+    ss->securityName = DupBytes<char>(s.securityName + '\0');
+    ss->securityNameLen = s.securityName.size();
+    ss->securityLevel = s.securityLevel;
+    s.discovery = Session::Discovery::Known;
+}
+
+// net-snmp keeps one process-wide user list keyed by engine ID and name and would reuse a
+// stale entry; make the entry match this session's protocols and keys before every exchange.
+int HvSnmpEngine::RegisterUser(Session& s) {
+    netsnmp_session* ss = snmp_sess_session(s.handle);
+    usmUser* user = usm_get_user(ss->securityEngineID, ss->securityEngineIDLen, ss->securityName);
+    if (user && !s.userAuthKey.empty() == (user->authKeyLen != 0) &&
+        snmp_oid_compare(user->authProtocol, user->authProtocolLen, ss->securityAuthProto, ss->securityAuthProtoLen) == 0 &&
+        snmp_oid_compare(user->privProtocol, user->privProtocolLen, ss->securityPrivProto, ss->securityPrivProtoLen) == 0 &&
+        Bytes(user->authKey, user->authKeyLen) == s.userAuthKey && Bytes(user->privKey, user->privKeyLen) == s.userPrivKey &&
+        (ss->flags & SNMP_FLAGS_USER_CREATED))
+        return StatusOk;
+    if (user) {
+        usm_remove_user(user);
+        usm_free_user(user);
+    }
+    ss->flags &= ~SNMP_FLAGS_USER_CREATED;
+    if (usm_create_user_from_session(ss) != SNMPERR_SUCCESS) return UsmError;
+    user = usm_get_user(ss->securityEngineID, ss->securityEngineIDLen, ss->securityName);
+    if (!user) return UsmError;
+    ss->flags |= SNMP_FLAGS_USER_CREATED;
+    s.userAuthKey = Bytes(user->authKey, user->authKeyLen);
+    s.userPrivKey = Bytes(user->privKey, user->privKeyLen);
+    return StatusOk;
+}
+
+int HvSnmpEngine::StartExchange(Session& s, HvPduKind kind, const std::vector<HvVb>& vbs, const HvSnmpTarget& t,
+                                long id) {
+    if (s.v3) {
+        if (int st = RegisterUser(s); st != StatusOk) return st;
+    }
+    netsnmp_session* ss = snmp_sess_session(s.handle);
+    ss->timeout = static_cast<long>(t.Timeout) * 10000L;
+    ss->retries = t.Retries < 0 ? 0 : t.Retries;
+    netsnmp_pdu* pdu = snmp_pdu_create(kind == HvPduKind::Get ? SNMP_MSG_GET
+                                       : kind == HvPduKind::GetNext ? SNMP_MSG_GETNEXT
+                                                                   : SNMP_MSG_SET);
+    if (s.v3) {
+        pdu->contextName = DupBytes<char>(t.ContextName + '\0');
+        pdu->contextNameLen = t.ContextName.size();
+        if (!t.ContextEngineID.empty()) {
+            pdu->contextEngineID = DupBytes<u_char>(t.ContextEngineID);
+            pdu->contextEngineIDLen = t.ContextEngineID.size();
+        }
+    } else {
+        pdu->community = DupBytes<u_char>(t.Community);
+        pdu->community_len = t.Community.size();
+    }
+    for (const HvVb& vb : vbs) {
+        if (!AddBinding(pdu, vb)) {
+            snmp_free_pdu(pdu);
+            return StatusGeneralError;
+        }
+    }
+    if (snmp_sess_async_send(s.handle, pdu, &HvSnmpEngineCallback, reinterpret_cast<void*>(static_cast<std::intptr_t>(id))) == 0) {
+        const int st = SessionError(s.handle);
+        snmp_free_pdu(pdu);
+        return st;
+    }
+    return StatusOk;
+}
+
+// An empty unauthenticated get: the agent answers with a report that carries its engine ID.
+void HvSnmpEngine::Discover(Session& s) {
+    s.discovery = Session::Discovery::Probing;
+    const long id = nextId_++;
+    auto ex = std::make_unique<Exchange>();
+    ex->session = &s;
+    ex->probe = true;
+    if (!s.waiting.empty()) {
+        if (auto first = exchanges_.find(s.waiting.front()); first != exchanges_.end()) ex->target = first->second->target;
+    }
+    const HvSnmpTarget target = ex->target;
+    exchanges_.emplace(id, std::move(ex));
+    netsnmp_session* ss = snmp_sess_session(s.handle);
+    ss->timeout = static_cast<long>(target.Timeout) * 10000L;
+    ss->retries = target.Retries < 0 ? 0 : target.Retries;
+    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
+    pdu->securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    if (snmp_sess_async_send(s.handle, pdu, &HvSnmpEngineCallback, reinterpret_cast<void*>(static_cast<std::intptr_t>(id))) == 0) {
+        const int st = SessionError(s.handle);
+        snmp_free_pdu(pdu);
+        exchanges_.erase(id);
+        OnDiscovered(s, st, {});
+    }
+}
+
+void HvSnmpEngine::OnDiscovered(Session& s, int status, const std::string& engineId) {
+    std::vector<long> waiting;
+    waiting.swap(s.waiting);
+    if (status == StatusOk) {
+        engineIds_[s.peerKey] = engineId;
+        ApplyEngineId(s, engineId);
+    } else {
+        s.discovery = Session::Discovery::Unknown;
+    }
+    for (long id : waiting) {
+        auto it = exchanges_.find(id);
+        if (it == exchanges_.end()) continue;
+        Exchange& ex = *it->second;
+        int st = status;
+        if (st == StatusOk) st = StartExchange(s, ex.kind, ex.sent, ex.target, id);
+        if (st != StatusOk) Complete(id, HvSnmpReply{st, 0, ex.sent});
+    }
+}
+
+void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
+    auto it = exchanges_.find(id);
+    if (it == exchanges_.end() || it->second->finished) return;
+    Exchange& ex = *it->second;
+    HvSnmpReply reply;
+    switch (op) {
+    case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
+        if (ex.probe) {
+            Session& s = *ex.session;
+            const std::string engineId = Bytes(pdu->securityEngineID, pdu->securityEngineIDLen);
+            const int st = engineId.empty() ? (pdu->command == SNMP_MSG_REPORT ? FromLibError(snmpv3_get_report_type(pdu))
+                                                                              : StatusGeneralError)
+                                            : StatusOk;
+            exchanges_.erase(it);
+            OnDiscovered(s, st, engineId);
+            return;
+        }
+        if (pdu->command == SNMP_MSG_REPORT) {
+            reply.Status = FromLibError(snmpv3_get_report_type(pdu));
+            reply.Vbs = ex.sent;
+        } else {
+            reply.Status = static_cast<int>(pdu->errstat);
+            reply.ErrorIndex = static_cast<int>(pdu->errindex);
+            for (const netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable) reply.Vbs.push_back(ToVb(v));
+            if (reply.Vbs.empty()) reply.Vbs = ex.sent;
+        }
+        break;
+    case NETSNMP_CALLBACK_OP_TIMED_OUT:
+    case NETSNMP_CALLBACK_OP_DISCONNECT:
+        reply.Status = closing_ ? StatusSessionDestroyed : StatusTimeout;
+        reply.Vbs = ex.sent;
+        break;
+    case NETSNMP_CALLBACK_OP_SEND_FAILED:
+        reply.Status = closing_ ? StatusSessionDestroyed : SessionError(ex.session->handle);
+        reply.Vbs = ex.sent;
+        break;
+    default:
+        // RESEND, SEC_ERROR (a RECEIVED with the report follows) and CONNECT deliver nothing.
+        return;
+    }
+    if (ex.probe) {
+        Session& s = *ex.session;
+        exchanges_.erase(it);
+        OnDiscovered(s, reply.Status, {});
+        return;
+    }
+    Complete(id, std::move(reply));
+}
+
+void HvSnmpEngine::Complete(long id, HvSnmpReply reply) {
+    auto it = exchanges_.find(id);
+    if (it == exchanges_.end() || it->second->finished) return;
+    it->second->finished = true;
+    it->second->result = std::move(reply);
+    if (it->second->session->async) ready_.push_back(id);
+}
+
+void HvSnmpEngine::ForgetReady(long id) {
+    for (auto it = ready_.begin(); it != ready_.end(); ++it)
+        if (*it == id) {
+            ready_.erase(it);
+            return;
+        }
+}
+
+void HvSnmpEngine::DeliverReady() {
+    // One at a time: a completion may start exchanges or process events itself.
+    while (!ready_.empty()) {
+        const long id = ready_.front();
+        ready_.pop_front();
+        auto it = exchanges_.find(id);
+        if (it == exchanges_.end()) continue;
+        std::unique_ptr<Exchange> ex = std::move(it->second);
+        exchanges_.erase(it);
+        if (ex->done) ex->done(ex->result);
+    }
+}
+
+void HvSnmpEngine::PumpUntil(Session& s, const std::function<bool()>& done) {
+    while (!done()) {
+        int numfds = 0;
+        fd_set fds;
+        FD_ZERO(&fds);
+        timeval tv{};
+        int block = 1;
+        snmp_sess_select_info(s.handle, &numfds, &fds, &tv, &block);
+        if (block) return;   // nothing outstanding on this session: the caller finishes the exchange
+        const int n = select(numfds, &fds, nullptr, nullptr, &tv);
+        if (n > 0)
+            snmp_sess_read(s.handle, &fds);
+        else if (n == 0)
+            snmp_sess_timeout(s.handle);
+        else if (errno != EINTR)
+            return;
+    }
+}
+
+HvSnmpReply HvSnmpEngine::Send(const HvSnmpTarget& t, HvPduKind kind, const std::vector<HvVb>& vbs) {
+    int status = StatusOk;
+    Session* s = SessionFor(t, false, status);
+    if (!s) return HvSnmpReply{status, 0, vbs};
+    const long id = nextId_++;
+    auto ex = std::make_unique<Exchange>();
+    ex->session = s;
+    ex->target = t;
+    ex->kind = kind;
+    ex->sent = vbs;
+    exchanges_.emplace(id, std::move(ex));
+    if (s->v3 && s->discovery != Session::Discovery::Known) {
+        s->waiting.push_back(id);
+        if (s->discovery == Session::Discovery::Unknown) Discover(*s);
+    } else if (int st = StartExchange(*s, kind, vbs, t, id); st != StatusOk) {
+        exchanges_.erase(id);
+        return HvSnmpReply{st, 0, vbs};
+    }
+    PumpUntil(*s, [&] {
+        auto it = exchanges_.find(id);
+        return it == exchanges_.end() || it->second->finished;
+    });
+    HvSnmpReply reply{StatusGeneralError, 0, vbs};
+    if (auto it = exchanges_.find(id); it != exchanges_.end()) {
+        if (it->second->finished) reply = std::move(it->second->result);
+        exchanges_.erase(it);
+    }
+    return reply;
+}
+
+int HvSnmpEngine::SendAsync(const HvSnmpTarget& t, HvPduKind kind, const std::vector<HvVb>& vbs, Completion done) {
+    int status = StatusOk;
+    Session* s = SessionFor(t, true, status);
+    if (!s) return status;
+    const long id = nextId_++;
+    auto ex = std::make_unique<Exchange>();
+    ex->session = s;
+    ex->done = std::move(done);
+    ex->target = t;
+    ex->kind = kind;
+    ex->sent = vbs;
+    exchanges_.emplace(id, std::move(ex));
+    if (s->v3 && s->discovery != Session::Discovery::Known) {
+        s->waiting.push_back(id);
+        if (s->discovery == Session::Discovery::Unknown) Discover(*s);
+        return StatusOk;
+    }
+    if (int st = StartExchange(*s, kind, vbs, t, id); st != StatusOk) {
+        exchanges_.erase(id);
+        ForgetReady(id);
+        return st;
+    }
+    return StatusOk;
+}
+
+void HvSnmpEngine::ProcessEvents() {
+    for (auto& [key, s] : sessions_) {
+        if (!s->async) continue;
+        int numfds = 0;
+        fd_set fds;
+        FD_ZERO(&fds);
+        timeval tv{};
+        int block = 1;
+        snmp_sess_select_info(s->handle, &numfds, &fds, &tv, &block);
+        timeval now{};
+        if (numfds > 0 && select(numfds, &fds, nullptr, nullptr, &now) > 0) snmp_sess_read(s->handle, &fds);
+        snmp_sess_timeout(s->handle);
+    }
+    DeliverReady();
+}
+
+void HvSnmpEngine::ReadSocket(int fd) {
+    for (auto& [key, s] : sessions_) {
+        if (!s->async) continue;
+        netsnmp_transport* transport = snmp_sess_transport(s->handle);
+        if (!transport || transport->sock != fd) continue;
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(fd, &fds);
+        snmp_sess_read(s->handle, &fds);
+        break;
+    }
+    DeliverReady();
+}
+
+std::vector<int> HvSnmpEngine::AsyncSockets() const {
+    std::vector<int> fds;
+    for (const auto& [key, s] : sessions_) {
+        if (!s->async) continue;
+        if (netsnmp_transport* transport = snmp_sess_transport(s->handle)) fds.push_back(transport->sock);
+    }
+    return fds;
+}
+
+void HvSnmpEngine::CloseAll() {
+    closing_ = true;
+    for (auto& [key, s] : sessions_) snmp_sess_close(s->handle);
+    std::vector<long> open;
+    for (const auto& [id, ex] : exchanges_)
+        if (!ex->finished) open.push_back(id);
+    for (long id : open) {
+        auto it = exchanges_.find(id);
+        if (it == exchanges_.end()) continue;
+        if (it->second->probe)
+            exchanges_.erase(it);
+        else
+            Complete(id, HvSnmpReply{StatusSessionDestroyed, 0, it->second->sent});
+    }
+    sessions_.clear();
+    closing_ = false;
+    if (socketsChanged_) socketsChanged_();
+    DeliverReady();
+}

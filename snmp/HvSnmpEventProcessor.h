@@ -1,0 +1,31 @@
+#pragma once
+// The program-wide 20 ms event timer of the SNMP session: it lets the engine handle
+// time-outs and retries and delivers asynchronous replies on the UI thread. Replies are
+// also read as soon as a session's socket becomes readable, so a walk step does not wait
+// for the next tick; the same thread runs the same callbacks in the same order.
+#include <QObject>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+#include <QSocketNotifier>
+
+class HvSnmpEventProcessor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int IntervalMs = 20;
+
+    static HvSnmpEventProcessor& Instance();
+    void Start();
+    void Stop();
+    bool Active() const { return timer_.isActive(); }
+
+private:
+    HvSnmpEventProcessor();
+    void Tick();
+    void RefreshSockets();
+
+    QTimer timer_;
+    std::map<int, std::unique_ptr<QSocketNotifier>> notifiers_;
+};

@@ -1,0 +1,51 @@
+#include "HvRadioGroup.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+HvRadioGroup::HvRadioGroup(QWidget* parent) : HvRadioGroup(QString(), parent) {}
+
+HvRadioGroup::HvRadioGroup(const QString& caption, QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), layout_(new QVBoxLayout(this)) {
+    group_->setExclusive(true);
+    connect(group_, &QButtonGroup::idClicked, this, &HvRadioGroup::Clicked);
+}
+
+void HvRadioGroup::SetItems(const QStringList& items) {
+    for (QAbstractButton* b : group_->buttons()) {
+        group_->removeButton(b);
+        delete b;
+    }
+    items_.clear();
+    for (const QString& item : items) addItem(item);
+}
+
+void HvRadioGroup::addItem(const QString& text) {
+    const int i = int(items_.size());
+    items_ << text;
+    auto* button = new QRadioButton(text, this);
+    button->setObjectName(objectName() + QStringLiteral("_%1").arg(i));
+    layout_->addWidget(button);
+    group_->addButton(button, i);
+}
+
+int HvRadioGroup::ItemIndex() const { return group_->checkedId(); }
+
+void HvRadioGroup::SetItemIndex(int index) {
+    if (index >= 0 && index < items_.size()) {
+        group_->button(index)->setChecked(true);
+        return;
+    }
+    // An exclusive group refuses to uncheck its last checked button.
+    if (QAbstractButton* checked = group_->checkedButton()) {
+        group_->setExclusive(false);
+        checked->setChecked(false);
+        group_->setExclusive(true);
+    }
+}
+
+QString HvRadioGroup::SelectedText() const {
+    int i = ItemIndex();
+    return i >= 0 ? items_[i] : QString();
+}

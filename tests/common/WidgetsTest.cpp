@@ -1,0 +1,60 @@
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "HvRadioGroup.h"
+#include "HvStatusBar.h"
+
+namespace {
+
+TEST(RadioGroup, ProgramSelectsSilentlyUserClickReports) {
+    HvRadioGroup group;
+    group.setObjectName("RG_Mode");
+    group.SetItems({"Off", "On", "Auto"});
+    QSignalSpy clicked(&group, &HvRadioGroup::Clicked);
+    EXPECT_EQ(group.ItemIndex(), -1);
+
+    group.SetItemIndex(2);
+    EXPECT_EQ(group.ItemIndex(), 2);
+    EXPECT_EQ(group.SelectedText(), "Auto");
+    group.SetItemIndex(-1);
+    EXPECT_EQ(group.ItemIndex(), -1);
+    EXPECT_EQ(group.SelectedText(), "");
+    group.SetItemIndex(7);
+    EXPECT_EQ(group.ItemIndex(), -1);
+    EXPECT_EQ(clicked.count(), 0);
+
+    group.show();
+    auto* on = group.findChild<QRadioButton*>("RG_Mode_1");
+    ASSERT_NE(on, nullptr);
+    QTest::mouseClick(on, Qt::LeftButton);
+    EXPECT_EQ(group.ItemIndex(), 1);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].toInt(), 1);
+
+    group.clear();
+    group.addItem("Only");
+    EXPECT_EQ(group.Items(), QStringList{"Only"});
+    EXPECT_EQ(group.ItemIndex(), -1);
+}
+
+TEST(StatusBar, SimpleTextOrPanels) {
+    HvStatusBar bar;
+    bar.SetSimpleText("Get OK!");
+    EXPECT_EQ(bar.SimpleText(), "Get OK!");
+    QLabel* first = bar.AddPanel(120);
+    QLabel* rest = bar.AddPanel(0);
+    EXPECT_EQ(bar.PanelCount(), 2);
+    EXPECT_EQ(bar.Panel(1), rest);
+    EXPECT_EQ(bar.Panel(2), nullptr);
+    EXPECT_TRUE(bar.IsPanel(first));
+    EXPECT_FALSE(bar.IsPanel(&bar));
+    bar.show();
+    EXPECT_FALSE(first->isVisible());
+    bar.SetSimplePanel(false);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->width(), 120);
+}
+
+}  // namespace

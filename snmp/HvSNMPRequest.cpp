@@ -1,0 +1,510 @@
+#include "HvSNMPRequest.h"
+
+#include "HvDateTime.h"
+#include "HvException.h"
+#include "HvExpression.h"
+#include "HvMessages.h"
+#include "HvNumList.h"
+#include "HvOptionList.h"
+#include "HvSNMPSession.h"
+#include "HvSnmpEngine.h"
+#include "HvText.h"
+#include "HvValueText.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr const char* kNull = "(NULL)";
+constexpr const char* kNotDone = "(NOTDONE)";
+
+constexpr int kGet = 0;
+constexpr int kNext = 1;
+constexpr int kSet = 2;
+
+constexpr int kNoSuchName = -102;
+
+// Truncates toward zero into [lo, hi]; NaN reads as 0.
+template <typename T>
+T Clamp(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (v >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
+}
+
+std::string RealText(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+}  // namespace
+
+HvSNMPRequest::HvSNMPRequest()
+    : Timeout(DefaultTimeout),
+      Address(DefaultDevice.Address),
+      Port(DefaultDevice.Port),
+      ContextEngineID(DefaultScope.ContextEngineID),
+      ContextName(DefaultScope.ContextName),
+      Version(DefaultSecurity.Version),
+      ReadCommunity(DefaultSecurity.ReadCommunity),
+      WriteCommunity(DefaultSecurity.WriteCommunity),
+      SecurityModel(DefaultSecurity.SecurityModel),
+      SecurityLevel(DefaultSecurity.SecurityLevel),
+      SecurityName(DefaultSecurity.SecurityName),
+      AuthPassword(DefaultSecurity.AuthPassword),
+      PrivPassword(DefaultSecurity.PrivPassword),
+      AuthProtocol(DefaultSecurity.AuthProtocol),
+      PrivProtocol(DefaultSecurity.PrivProtocol) {}
+
+HvSNMPRequest::~HvSNMPRequest() {
+    Alive = 0;
+    // Let pending replies arrive; a completion running right now (which may be what is
+    // destroying this request) is not waited for.
+    if (QCoreApplication::instance()) {
+        const QDeadlineTimer deadline(DestroyWaitMs);
+        while (Outstanding - inCallback_ > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+HvSnmpTarget HvSNMPRequest::MakeTarget(bool write) const {
+    if (!HvSnmpEngine::IsValidAddress(Address)) HvRaise(-509);
+    HvSnmpTarget t;
+    t.Address = Address;
+    t.Port = Port;
+    t.Version = Version;
+    t.Community = write ? WriteCommunity : ReadCommunity;
+    t.Timeout = Timeout;
+    t.Retries = Retries;
+    t.SecurityModel = SecurityModel;
+    t.SecurityLevel = SecurityLevel;
+    t.SecurityName = SecurityName;
+    t.AuthProtocol = AuthProtocol;
+    t.PrivProtocol = PrivProtocol;
+    t.AuthPassword = AuthPassword;
+    t.PrivPassword = PrivPassword;
+    t.ContextName = ContextName;
+    t.ContextEngineID = ContextEngineID;
+    return t;
+}
+
+std::string HvSNMPRequest::Base(int index) const {
+    const std::string& oid = VarList.Item(index).Oid;
+    return VarList.IndexSuffix.empty() ? oid : oid + "." + VarList.IndexSuffix;
+}
+
+HvSNMPRequest::Pdu HvSNMPRequest::BuildPdu(int kind) {
+    const std::uint8_t type = VarList.ItemType;
+    const bool table = VarList.IsTable();
+    if (kind == kNext && !table) HvRaise(-510);
+    Pdu pdu;
+    std::string rowIndex;
+    if (kind == kSet && table) rowIndex = BuildIndex();
+    for (int i = 0; i < VarList.Count(); ++i) {
+        HvSNMPVar& item = VarList.Item(i);
+        HvVb vb;
+        if (kind == kGet || kind == kNext) {
+            if (!VarList.IsReadable(i)) continue;
+            if (kind == kGet) {
+                item.InstanceOid.clear();
+                vb.Oid = type == SVT_SV ? Base(i) + ".0" : Base(i);
+            } else {
+                vb.Oid = item.InstanceOid;
+            }
+        } else {
+            if (table && i < VarList.PKeyCount) continue;
+            if (!VarList.IsWritable(i)) continue;
+            if (type == SVT_SV)
+                vb.Oid = Base(i) + ".0";
+            else if (type == MVT_SV)
+                vb.Oid = Base(i);
+            else if (table)
+                vb.Oid = rowIndex.empty() ? Base(i) : Base(i) + "." + rowIndex;
+            else
+                HvRaise(-515);
+            LoadValue(i, vb);
+        }
+        pdu.vbs.push_back(std::move(vb));
+        pdu.items.push_back(i);
+    }
+    return pdu;
+}
+
+void HvSNMPRequest::Report(int code, const std::string& message) {
+    ++ErrorCount;
+    HvSNMPError error;
+    error.Code = code;
+    error.Message = message;
+    error.Sequence = static_cast<std::int64_t>(ErrorCount);
+    if (OnError) OnError(error);
+}
+
+void HvSNMPRequest::ApplySelection(const std::string& columns, const std::vector<std::string>* valueSource) {
+    if (columns.empty()) return;
+    HvNumList<int> selection(',');
+    selection.Parse(columns);
+    for (int i = 0; i < VarList.Count(); ++i) {
+        HvSNMPVar& item = VarList.Item(i);
+        const int position = selection.IndexOf(i);
+        if (position < 0) {
+            item.Access |= HvAccess::invalid;
+            continue;
+        }
+        item.Access &= ~HvAccess::invalid;
+        if (valueSource && position < static_cast<int>(valueSource->size()))
+            item.Value = (*valueSource)[static_cast<size_t>(position)];
+    }
+}
+
+void HvSNMPRequest::DeriveAll(Stage stage) {
+    for (int i = 0; i < VarList.Count(); ++i) ComputeDerived(i, stage);
+}
+
+// Scalar and one-row lists (and the read-back of a set): the k-th binding belongs to the
+// item the k-th sent binding was built for.
+void HvSNMPRequest::StoreScalars(const Pdu& sent, const std::vector<HvVb>& vbs) {
+    for (size_t k = 0; k < sent.items.size(); ++k) {
+        HvVb vb;
+        if (k < vbs.size())
+            vb = vbs[k];
+        else
+            vb.Oid = sent.vbs[k].Oid;
+        StoreValue(sent.items[k], vb);
+        VarList.Item(sent.items[k]).InstanceOid = vb.Oid;
+    }
+}
+
+HvSNMPRequest::Step HvSNMPRequest::WalkStep(const Pdu& sent, const std::vector<HvVb>& vbs, int code) {
+    std::string instance;
+    int read = 0;
+    int ended = 0;
+    Step result = Step::Row;
+    for (size_t k = 0; k < sent.items.size(); ++k) {
+        const int i = sent.items[k];
+        HvSNMPVar& item = VarList.Item(i);
+        const std::string base = Base(i);
+        const HvVb vb = k < vbs.size() ? vbs[k] : HvVb{};
+        const std::string& returned = vb.Oid;
+        if (code == kNoSuchName) {
+            // A v1 agent ends a table by echoing the request with noSuchName; on the first
+            // step the request carried the column OID itself.
+            if (returned == sent.vbs[k].Oid) return Step::V1End;
+            result = Step::V1Error;
+        }
+        if (IsEndOfColumn(base, item.InstanceOid, returned)) {
+            ++ended;
+            item.Value = kNotDone;
+            const std::string row = BuildIndex();
+            item.InstanceOid = row.empty() ? base : base + "." + row;
+        } else {
+            StoreValue(i, vb);
+            item.InstanceOid = returned;
+            // The row's instance comes from a column that is still inside the table.
+            if (instance.empty() && returned.size() > base.size()) instance = returned.substr(base.size() + 1);
+        }
+        ++read;
+    }
+    if (ended == read) return result == Step::V1Error ? Step::V1Error : Step::End;
+    SetIndexFromSuffix(instance);
+    DeriveAll(Stage::AfterRead);
+    return result;
+}
+
+bool HvSNMPRequest::GetRow(std::uint8_t& ok, bool first) {
+    if (!Alive) {
+        ok = 0;
+        return false;
+    }
+    const HvSnmpTarget target = MakeTarget(false);
+    const Pdu pdu = BuildPdu(first ? kGet : kNext);
+    const std::uint8_t type = VarList.ItemType;
+    const bool table = VarList.IsTable();
+    HvPduKind kind;
+    if (type == SVT_SV)
+        kind = HvPduKind::Get;
+    else if (type == MVT_SV)
+        kind = UseGetNext ? HvPduKind::GetNext : HvPduKind::Get;
+    else if (table)
+        kind = HvPduKind::GetNext;
+    else {
+        ok = 0;
+        Report(-515, MessageText(-515));
+        return false;
+    }
+    const HvSnmpReply reply = HvSnmpEngine::Instance().Send(target, kind, pdu.vbs);
+    std::string message;
+    const int code = TranslateStatus(reply.Status, &message);
+    if (code != 0 && !(code == kNoSuchName && table)) {
+        ok = 0;
+        Report(code, message);
+    }
+    if (!table) {
+        StoreScalars(pdu, reply.Vbs);
+        DeriveAll(Stage::AfterRead);
+        return false;
+    }
+    switch (WalkStep(pdu, reply.Vbs, code)) {
+    case Step::Row: return true;
+    case Step::V1Error:
+        ok = 0;
+        Report(code, message);
+        return false;
+    default: return false;
+    }
+}
+
+bool HvSNMPRequest::SetVars(std::uint8_t& ok, bool readBack, const std::string& columns,
+                            const std::vector<std::string>* valueSource) {
+    if (!Alive) {
+        ok = 0;
+        return false;
+    }
+    const HvSNMPVarList saved(VarList);
+    HvSnmpTarget target;
+    Pdu pdu;
+    try {
+        ApplySelection(columns, valueSource);
+        DeriveAll(Stage::BeforeWrite);
+        target = MakeTarget(true);
+        pdu = BuildPdu(kSet);
+    } catch (...) {
+        VarList = saved;
+        throw;
+    }
+    const HvSnmpReply reply = HvSnmpEngine::Instance().Send(target, HvPduKind::Set, pdu.vbs);
+    VarList = saved;
+    std::string message;
+    const int code = TranslateStatus(reply.Status, &message);
+    if (code != 0) {
+        ok = 0;
+        Report(code, message);
+    }
+    if (!readBack) return false;
+    StoreScalars(pdu, reply.Vbs);
+    DeriveAll(Stage::AfterRead);
+    return VarList.IsTable();
+}
+
+void HvSNMPRequest::GetAsync(DoneCallback callback, void* data, bool first) {
+    if (!Alive) return;
+    const HvSnmpTarget target = MakeTarget(false);
+    Pdu pdu = BuildPdu(first ? kGet : kNext);
+    const std::uint8_t type = VarList.ItemType;
+    HvPduKind kind;
+    if (type == SVT_SV || (type == MVT_SV && !UseGetNext))
+        kind = HvPduKind::Get;
+    else if (type == MVT_SV || VarList.IsTable())
+        kind = HvPduKind::GetNext;
+    else {
+        Report(-515, MessageText(-515));
+        return;
+    }
+    Send(std::move(callback), data, true, kind, target, std::move(pdu));
+}
+
+void HvSNMPRequest::SetAsync(DoneCallback callback, void* data, bool readValues, const std::string& columns,
+                             const std::vector<std::string>* valueSource) {
+    if (!Alive) return;
+    const HvSNMPVarList saved(VarList);
+    HvSnmpTarget target;
+    Pdu pdu;
+    try {
+        ApplySelection(columns, valueSource);
+        DeriveAll(Stage::BeforeWrite);
+        target = MakeTarget(true);
+        pdu = BuildPdu(kSet);
+    } catch (...) {
+        VarList = saved;
+        throw;
+    }
+    VarList = saved;   // the PDU already holds the values
+    Send(std::move(callback), data, readValues, HvPduKind::Set, target, std::move(pdu));
+}
+
+void HvSNMPRequest::Send(DoneCallback callback, void* data, bool readValues, HvPduKind kind,
+                         const HvSnmpTarget& target, Pdu pdu) {
+    std::weak_ptr<int> life = life_;
+    const std::vector<HvVb> vbs = pdu.vbs;
+    const int status = HvSnmpEngine::Instance().SendAsync(
+        target, kind, vbs, [this, life, callback, data, readValues, kind, target, sent = std::move(pdu)](const HvSnmpReply& r) {
+            // A request destroyed before its reply came has nobody left to tell.
+            if (life.expired()) return;
+            OnReply(callback, data, readValues, kind, target, sent, r);
+        });
+    if (status != HvSnmpEngine::StatusOk) {
+        // Refused before anything went out: no reply will follow, so nothing is outstanding.
+        std::string message;
+        const int code = TranslateStatus(status, &message);
+        Report(code, message);
+        return;
+    }
+    ++Outstanding;
+}
+
+void HvSNMPRequest::OnReply(const DoneCallback& callback, void* data, bool readValues, HvPduKind kind,
+                            const HvSnmpTarget& target, const Pdu& sent, const HvSnmpReply& reply) {
+    const int status = reply.Status;
+    const std::vector<HvVb>& vbs = reply.Vbs;
+    if (status == HvSnmpEngine::StatusSessionDestroyed) {
+        --Outstanding;
+        return;
+    }
+    HvSNMPError error;
+    error.Code = TranslateStatus(status, &error.Message);
+    error.ErrorIndex = reply.ErrorIndex;
+    error.AgentAddress = target.Address;
+    error.AgentPort = target.Port;
+    error.Sequence = -1;
+    const bool table = VarList.IsTable();
+    try {
+        if ((error.Code == 0 && readValues) || (error.Code == kNoSuchName && table)) {
+            if (table && kind != HvPduKind::Set) {
+                switch (WalkStep(sent, vbs, error.Code)) {
+                case Step::Row: error.Finished = 0; break;
+                case Step::V1End:
+                    error.Code = TranslateStatus(0, &error.Message);
+                    error.Finished = 1;
+                    break;
+                default: error.Finished = 1;
+                }
+            } else {
+                StoreScalars(sent, vbs);
+                DeriveAll(Stage::AfterRead);
+                error.Finished = 1;
+            }
+        } else {
+            error.Finished = 1;
+        }
+    } catch (const HvException& e) {
+        // Raised while taking the reply in; it cannot travel through the event loop.
+        error.Code = e.Code();
+        error.Message = e.Text();
+        error.Finished = 1;
+    }
+    std::weak_ptr<int> life = life_;
+    ++inCallback_;
+    if (callback) callback(data, error, VarList);
+    if (life.expired()) return;
+    --inCallback_;
+    --Outstanding;
+}
+
+void HvSNMPRequest::SetIndexFromSuffix(const std::string& instance) {
+    std::string rest = instance;
+    for (int i = 0; i < VarList.PKeyCount; ++i) {
+        if (rest.empty()) HvRaise(-514);
+        if (!VarList.IsReadable(i)) VarList.Item(i).InstanceOid = Base(i) + "." + instance;
+        rest = DecodeIndex(i, rest);
+    }
+}
+
+std::string HvSNMPRequest::BuildIndex() {
+    std::string index;
+    for (int i = 0; i < VarList.PKeyCount && i < VarList.Count(); ++i) {
+        if (i) index += '.';
+        index += EncodeIndex(i);
+    }
+    return index;
+}
+
+std::string HvSNMPRequest::DecodeIndex(int index, const std::string& rest) { return HvDecodeIndex(VarList, index, rest); }
+
+std::string HvSNMPRequest::EncodeIndex(int index) { return HvEncodeIndex(VarList, index); }
+
+void HvSNMPRequest::StoreValue(int index, const HvVb& vb) {
+    HvSNMPVar& item = VarList.Item(index);
+    item.Value = HvStoreText(item, vb);
+}
+
+void HvSNMPRequest::LoadValue(int index, HvVb& vb) {
+    const std::string oid = vb.Oid;
+    vb = HvLoadVb(VarList.Item(index));
+    vb.Oid = oid;
+}
+
+bool HvSNMPRequest::IsEndOfColumn(const std::string& requested, const std::string& previous, const std::string& returned) {
+    if (!VarList.IsTable()) return false;
+    if (returned.size() > requested.size() && StartsWith(returned, requested)) return previous == returned;
+    return true;
+}
+
+bool HvSNMPRequest::EvaluateCondition(const std::string& condition) {
+    if (condition.empty()) return true;
+    return ::EvaluateCondition(ExpandExpression(condition, '$', true));
+}
+
+std::string HvSNMPRequest::ExpandExpression(const std::string& formula, char marker, bool quote) {
+    using namespace HvSyntax;
+    std::string text = formula;
+    size_t from = 0;
+    while (true) {
+        size_t at = text.find(marker, from);
+        while (at != std::string::npos && !(at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1]))))
+            at = text.find(marker, at + 1);
+        if (at == std::string::npos) break;
+        size_t end = at + 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        const int n = static_cast<int>(std::min<long long>(std::stoll(text.substr(at + 1, std::min<size_t>(end - at - 1, 10))),
+                                                           std::numeric_limits<int>::max()));
+        const HvSNMPVar& item = VarList.Item(n);
+        std::string value = item.OptionList ? item.OptionList->ValueOf(item.Value) : item.Value;
+        if (value == kNull) HvRaise(-512);
+        std::string inserted;
+        switch (item.Syntax) {
+        case boolean:
+        case bool8:
+        case bool16: inserted = value == "true" ? "1" : "0"; break;
+        case integer:
+        case counter:
+        case guage:
+        case counter64:
+        case uinteger:
+        case double_:
+        case int8:
+        case uint8:
+        case int16:
+        case uint16: inserted = value; break;
+        case timeticks: inserted = std::to_string(HvReadTimeTicks(value)); break;
+        case bcdatetime: inserted = RealText(HvReadDayCount(value)); break;
+        default:
+            if (!quote) HvRaise(-513);
+            inserted = "\"" + value + "\"";
+        }
+        text.replace(at, end - at, inserted);
+        // Continue after the insertion: a value holding the marker must not be expanded again.
+        from = at + inserted.size();
+    }
+    return text;
+}
+
+void HvSNMPRequest::ComputeDerived(int index, Stage stage) {
+    using namespace HvSyntax;
+    HvSNMPVar& item = VarList.Item(index);
+    const std::string& formula = stage == Stage::AfterRead ? item.GetExpression : item.SetExpression;
+    if (formula.empty()) return;
+    const double v = EvaluateNumber(ExpandExpression(formula, '$', false));
+    std::string value;
+    switch (item.Syntax) {
+    case boolean: value = v != 0 ? "true" : "false"; break;
+    case integer: value = std::to_string(Clamp<std::int32_t>(v)); break;
+    case counter:
+    case guage:
+    case uinteger: value = std::to_string(Clamp<std::uint32_t>(v)); break;
+    case timeticks: value = HvTimeTicksText(Clamp<std::uint32_t>(v)); break;
+    case counter64: value = std::to_string(Clamp<std::uint64_t>(v)); break;
+    case double_: value = HvGeneralText(v); break;
+    case bcdatetime: value = HvDayCountText(v); break;
+    default: HvRaise(-513);
+    }
+    item.Value = item.OptionList ? item.OptionList->TextOf(value) : value;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The SNMPv3 context of requests.
+#include <string>
+
+struct HvSNMPScope {
+    std::string ContextEngineID;   // raw octets; empty: the agent's own engine
+    std::string ContextName;
+};

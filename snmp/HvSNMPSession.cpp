@@ -1,0 +1,66 @@
+#include "HvSNMPSession.h"
+
+#include "HvBootCounter.h"
+#include "HvMessages.h"
+#include "HvSnmpEngine.h"
+#include "HvSnmpEventProcessor.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <climits>
+#include <cstdlib>
+
+HvSNMPDevice DefaultDevice;
+HvSNMPScope DefaultScope;
+HvSNMPSecurity DefaultSecurity;
+std::uint32_t DefaultTimeout = 100;
+
+namespace {
+
+std::string EnvOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : std::string(fallback);
+}
+
+bool sessionOpen = false;
+
+}  // namespace
+
+std::string HvSNMPSecurity::DefaultReadCommunity() { return EnvOr("TARVO_READ_COMMUNITY", "rdcomm"); }
+std::string HvSNMPSecurity::DefaultWriteCommunity() { return EnvOr("TARVO_WRITE_COMMUNITY", "wrcommu"); }
+
+std::string HvStateDirectory() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/state";
+    const QString folder = base + "/tarvo";
+    QDir().mkpath(folder);
+    return folder.toStdString();
+}
+
+bool SnmpSessionOpen() { return sessionOpen; }
+
+void OpenSnmpSession(const std::string& directory) {
+    const std::string folder = directory.empty() ? HvStateDirectory() : directory;
+    const std::string path = folder.back() == '/' ? folder + HvBootCounterFileName : folder + "/" + HvBootCounterFileName;
+
+    int boots = 0;
+    const int loaded = HvBootCounter::Load(path, HvLocalEngineId, boots);
+    if (loaded == HvBootCounter::NoEntry || loaded == HvBootCounter::CannotOpen)
+        boots = 0;
+    else if (loaded != HvBootCounter::Found)
+        HvRaise(-507);
+    if (boots < INT_MAX) ++boots;   // the count latches at its maximum
+    if (HvBootCounter::Save(path, HvLocalEngineId, boots) != HvBootCounter::Found) HvRaise(-508);
+
+    HvSnmpEngine& engine = HvSnmpEngine::Instance();
+    engine.Initialise(HvLocalEngineId, boots);
+    if (!engine.Initialised()) HvRaise(-506);
+
+    DefaultDevice = HvSNMPDevice();
+    DefaultScope = HvSNMPScope();
+    DefaultSecurity = HvSNMPSecurity();
+    DefaultTimeout = 100;
+    HvSnmpEventProcessor::Instance().Start();
+    sessionOpen = true;
+}

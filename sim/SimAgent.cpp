@@ -1,0 +1,448 @@
+#include "SimAgent.h"
+
+#include "SimControl.h"
+#include "SimLog.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/agent/net-snmp-agent-includes.h>
+#include <net-snmp/agent/agent_callbacks.h>
+#include <net-snmp/library/snmpusm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+SimAgent *theAgent = nullptr;
+SimDevice *theDevice = nullptr;
+
+// Values of the view-check callbacks (net-snmp's access-control result codes).
+constexpr int AccessOk = 0;
+constexpr int AccessNoSecName = 1;
+constexpr int AccessNoAccess = 3;
+constexpr int AccessNoSuchContext = 6;
+
+SimOid ToOid(const oid *name, size_t len)
+{
+    return SimOid(name, name + len);
+}
+
+bool FromVarbind(const netsnmp_variable_list *vb, SimValue &out)
+{
+    SimValue v;
+    v.type = SimType(vb->type);
+    switch (vb->type) {
+    case ASN_INTEGER:
+        v.number = *vb->val.integer;
+        break;
+    case ASN_COUNTER:
+    case ASN_GAUGE:
+    case ASN_TIMETICKS:
+        v.number = int64_t(uint32_t(*vb->val.integer));
+        break;
+    case ASN_COUNTER64:
+        v.number = int64_t(uint64_t(vb->val.counter64->high) << 32 | vb->val.counter64->low);
+        break;
+    case ASN_OCTET_STR:
+    case ASN_OPAQUE:
+    case ASN_IPADDRESS:
+        v.bytes.assign(reinterpret_cast<const char *>(vb->val.string), vb->val_len);
+        break;
+    case ASN_OBJECT_ID:
+        v.oid = ToOid(vb->val.objid, vb->val_len / sizeof(oid));
+        break;
+    case ASN_NULL:
+        break;
+    default:
+        return false;
+    }
+    out = std::move(v);
+    return true;
+}
+
+void ToVarbind(netsnmp_variable_list *vb, const SimValue &v)
+{
+    switch (v.type) {
+    case SimType::Integer: {
+        long n = long(v.number);
+        snmp_set_var_typed_value(vb, ASN_INTEGER, &n, sizeof n);
+        break;
+    }
+    case SimType::Counter32:
+    case SimType::Gauge32:
+    case SimType::TimeTicks: {
+        u_long n = u_long(uint32_t(v.number));
+        snmp_set_var_typed_value(vb, u_char(v.type), &n, sizeof n);
+        break;
+    }
+    case SimType::Counter64: {
+        counter64 c{u_long(uint64_t(v.number) >> 32), u_long(uint64_t(v.number) & 0xffffffffu)};
+        snmp_set_var_typed_value(vb, ASN_COUNTER64, &c, sizeof c);
+        break;
+    }
+    case SimType::ObjectId: {
+        std::vector<oid> o(v.oid.begin(), v.oid.end());
+        snmp_set_var_typed_value(vb, ASN_OBJECT_ID, o.data(), o.size() * sizeof(oid));
+        break;
+    }
+    case SimType::Null:
+        snmp_set_var_typed_value(vb, ASN_NULL, nullptr, 0);
+        break;
+    default:
+        snmp_set_var_typed_value(vb, u_char(v.type), v.bytes.data(), v.bytes.size());
+        break;
+    }
+}
+
+std::string Hex(const u_char *p, size_t n)
+{
+    static const char d[] = "0123456789ABCDEF";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s.push_back(d[p[i] >> 4]);
+        s.push_back(d[p[i] & 15]);
+    }
+    return s;
+}
+
+} // namespace
+
+SimAgent::SimAgent(SimDevice &device, const SimOptions &options) : device_(device), options_(options)
+{
+    theAgent = this;
+    theDevice = &device;
+    device_.onReboot = [this] { CountBoot(); };
+}
+
+SimAgent::~SimAgent()
+{
+    Shutdown();
+    theAgent = nullptr;
+    theDevice = nullptr;
+}
+
+bool SimAgent::Start(const std::string &workDir, std::string &error)
+{
+    // Only our own directory: no system configuration, no MIB files, no persistent files elsewhere.
+    setenv("SNMPCONFPATH", workDir.c_str(), 1);
+    setenv("SNMP_PERSISTENT_DIR", (workDir + "/persist").c_str(), 1);
+    setenv("MIBS", "", 1);
+    setenv("MIBDIRS", workDir.c_str(), 1);
+    netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CONFIGURATION_DIR, workDir.c_str());
+    netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, (workDir + "/persist").c_str());
+    netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 0);
+    netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_MASTER, 0);
+    netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_NO_ROOT_ACCESS, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_NO_TOKEN_WARNINGS, 1);
+    // No ports from net-snmp itself: the listening transports are opened below.
+    netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_PORTS, "");
+    snmp_disable_log();
+    snmp_enable_stderrlog();
+
+    {
+        std::ofstream conf(workDir + "/tarvo-sim.conf", std::ios::trunc);
+        conf << "# written by tarvo-sim at start\n";
+        if (!options_.engineId.empty())
+            conf << "exactEngineID 0x" << options_.engineId << "\n";
+    }
+
+    init_agent("tarvo-sim");
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK_INITIAL, CheckAccess, nullptr);
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK, CheckAccess, nullptr);
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK_SUBTREE, CheckAccess, nullptr);
+
+    static const oid root[] = {1, 3};
+    for (const std::string &context : options_.contexts) {
+        netsnmp_handler_registration *reg = netsnmp_create_handler_registration(
+            "tarvo", reinterpret_cast<Netsnmp_Node_Handler *>(&SimAgent::Handle), root, OID_LENGTH(root),
+            HANDLER_CAN_RWRITE);
+        if (!context.empty())
+            reg->contextName = strdup(context.c_str());
+        if (netsnmp_register_handler(reg) != MIB_REGISTERED_OK) {
+            error = "cannot register the device's variables";
+            return false;
+        }
+    }
+
+    init_snmp("tarvo-sim");
+    started_ = true;
+
+    for (const std::string &spec : options_.listen) {
+        netsnmp_transport *t = netsnmp_transport_open_server("snmp", spec.c_str());
+        if (!t) {
+            error = "cannot listen on " + spec;
+            return false;
+        }
+        if (netsnmp_register_agent_nsap(t) == 0) {
+            error = "cannot serve on " + spec;
+            return false;
+        }
+        sockets_.push_back(t->sock);
+        SimLog("listening on " + spec);
+    }
+    CreateUsers();
+    SimLog("engine ID " + EngineIdHex() + ", boots " + std::to_string(EngineBoots()));
+    return true;
+}
+
+void SimAgent::CreateUsers()
+{
+    for (struct usmUser *u = usm_get_userList(); u;) {
+        struct usmUser *next = u->next;
+        usm_remove_user(u);
+        usm_free_user(u);
+        u = next;
+    }
+    for (const SimUser &user : options_.users) {
+        std::string line = user.name;
+        if (!user.authProtocol.empty())
+            line += ' ' + user.authProtocol + " \"" + user.authPassphrase + '"';
+        if (!user.privProtocol.empty()) {
+            std::string priv = user.privProtocol == "AES-128" ? "AES" : user.privProtocol;
+            line += ' ' + priv + " \"" + user.privPassphrase + '"';
+        }
+        std::vector<char> buf(line.begin(), line.end());
+        buf.push_back('\0');
+        usm_parse_create_usmUser("createUser", buf.data());
+        std::string level = user.authProtocol.empty() ? "noAuthNoPriv"
+                          : user.privProtocol.empty() ? user.authProtocol
+                                                      : user.authProtocol + "/" + user.privProtocol;
+        SimLog("SNMPv3 user " + user.name + " (" + level + ")");
+    }
+    // Users exist only in memory: nothing of their keys goes to the persistent files.
+    for (struct usmUser *u = usm_get_userList(); u; u = u->next)
+        u->userStorageType = ST_VOLATILE;
+}
+
+void SimAgent::Shutdown()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    snmp_shutdown("tarvo-sim");
+    shutdown_agent();
+}
+
+std::string SimAgent::EngineIdHex() const
+{
+    u_char buf[64];
+    size_t n = snmpv3_get_engineID(buf, sizeof buf);
+    return Hex(buf, n);
+}
+
+unsigned long SimAgent::EngineBoots() const
+{
+    return snmpv3_local_snmpEngineBoots();
+}
+
+void SimAgent::CountBoot()
+{
+    // The configuration handler of "engineBoots N" starts the engine at boot N + 1.
+    std::string boots = std::to_string(snmpv3_local_snmpEngineBoots());
+    engineBoots_conf("engineBoots", boots.data());
+}
+
+bool SimAgent::SetEngineId(const std::string &hex, std::string &error)
+{
+    std::string h = hex.rfind("0x", 0) == 0 ? hex.substr(2) : hex;
+    if (h.size() < 10 || h.size() > 64 || h.size() % 2 || h.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        error = "engine ID needs 5 to 32 bytes in hex";
+        return false;
+    }
+    std::vector<u_char> id;
+    for (size_t i = 0; i < h.size(); i += 2)
+        id.push_back(u_char(std::stoi(h.substr(i, 2), nullptr, 16)));
+    set_exact_engineID(id.data(), id.size());
+    std::string zero = "0";
+    engineBoots_conf("engineBoots", zero.data());
+    CreateUsers();  // keys are localized to the engine ID
+    SimLog("engine ID now " + EngineIdHex());
+    return true;
+}
+
+int SimAgent::CheckAccess(int, int minor, void *serverArg, void *)
+{
+    auto *view = static_cast<view_parameters *>(serverArg);
+    if (theAgent && view && view->pdu)
+        view->errorcode = theAgent->Access(view->pdu, minor == SNMPD_CALLBACK_ACM_CHECK_INITIAL);
+    return 0;
+}
+
+int SimAgent::Access(netsnmp_pdu *pdu, bool initial) const
+{
+    bool write = pdu->command == SNMP_MSG_SET;
+    if (pdu->version == SNMP_VERSION_1 || pdu->version == SNMP_VERSION_2c) {
+        std::string community(reinterpret_cast<const char *>(pdu->community), pdu->community_len);
+        if (community == options_.writeCommunity)
+            return AccessOk;
+        if (community == options_.readCommunity)
+            return write && !initial ? AccessNoAccess : AccessOk;
+        return AccessNoSecName;
+    }
+    std::string context(pdu->contextName ? pdu->contextName : "", pdu->contextNameLen);
+    bool knownContext = false;
+    for (const std::string &c : options_.contexts)
+        knownContext = knownContext || c == context;
+    if (!knownContext)
+        return AccessNoSuchContext;
+    std::string name(pdu->securityName ? pdu->securityName : "", pdu->securityNameLen);
+    for (const SimUser &u : options_.users) {
+        if (u.name != name)
+            continue;
+        int needed = u.authProtocol.empty() ? SNMP_SEC_LEVEL_NOAUTH
+                   : u.privProtocol.empty() ? SNMP_SEC_LEVEL_AUTHNOPRIV
+                                            : SNMP_SEC_LEVEL_AUTHPRIV;
+        return pdu->securityLevel >= needed ? AccessOk : AccessNoAccess;
+    }
+    return AccessNoSecName;
+}
+
+int SimAgent::Handle(netsnmp_mib_handler_s *, netsnmp_handler_registration_s *, netsnmp_agent_request_info_s *reqinfo,
+                     netsnmp_request_info_s *requests)
+{
+    SimDevice &device = *theDevice;
+    switch (reqinfo->mode) {
+    case MODE_GET:
+        for (netsnmp_request_info *r = requests; r; r = r->next) {
+            if (r->processed)
+                continue;
+            SimOid name = ToOid(r->requestvb->name, r->requestvb->name_length);
+            auto fault = device.Faults().errors.find(name);
+            if (fault != device.Faults().errors.end()) {
+                netsnmp_set_request_error(reqinfo, r, fault->second);
+                continue;
+            }
+            const SimVariable *var = device.Get(name);
+            if (!var)
+                netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHINSTANCE);
+            else
+                ToVarbind(r->requestvb, var->value);
+        }
+        break;
+    case MODE_GETNEXT:
+        for (netsnmp_request_info *r = requests; r; r = r->next) {
+            if (r->processed)
+                continue;
+            SimOid name = ToOid(r->requestvb->name, r->requestvb->name_length), found;
+            bool leftV1 = false;
+            const SimVariable *var = device.Next(name, found, leftV1);
+            bool v1 = reqinfo->asp && reqinfo->asp->pdu && reqinfo->asp->pdu->version == SNMP_VERSION_1;
+            if (!var || (leftV1 && v1)) {
+                netsnmp_set_request_error(reqinfo, r, SNMP_ENDOFMIBVIEW);
+                continue;
+            }
+            auto fault = device.Faults().errors.find(found);
+            if (fault != device.Faults().errors.end()) {
+                netsnmp_set_request_error(reqinfo, r, fault->second);
+                continue;
+            }
+            std::vector<oid> o(found.begin(), found.end());
+            snmp_set_var_objid(r->requestvb, o.data(), o.size());
+            ToVarbind(r->requestvb, var->value);
+        }
+        break;
+    case MODE_SET_RESERVE1:
+    case MODE_SET_ACTION: {
+        std::vector<SimVarBind> vbs;
+        std::vector<netsnmp_request_info *> reqs;
+        for (netsnmp_request_info *r = requests; r; r = r->next) {
+            SimVarBind vb;
+            vb.oid = ToOid(r->requestvb->name, r->requestvb->name_length);
+            if (!FromVarbind(r->requestvb, vb.value)) {
+                netsnmp_set_request_error(reqinfo, r, SNMP_ERR_WRONGTYPE);
+                return SNMP_ERR_NOERROR;
+            }
+            vbs.push_back(std::move(vb));
+            reqs.push_back(r);
+        }
+        size_t index = 0;
+        int status = 0;
+        if (reqinfo->mode == MODE_SET_RESERVE1) {
+            auto &log = device.SetLog();
+            if (log.size() < 10000)
+                log.push_back(vbs);
+            status = device.Check(vbs, index);
+        } else {
+            std::string names;
+            for (const SimVarBind &vb : vbs)
+                names += ' ' + SimModelFile::FormatOid(vb.oid);
+            SimLog("set" + names);
+            status = device.Perform(vbs, index);
+        }
+        if (status != 0 && index < reqs.size()) {
+            SimLog("set refused with error-status " + std::to_string(status) + " at binding "
+                   + std::to_string(index + 1));
+            netsnmp_set_request_error(reqinfo, reqs[index], status);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return SNMP_ERR_NOERROR;
+}
+
+void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
+{
+    using Clock = std::chrono::steady_clock;
+    auto nextTick = Clock::now() + std::chrono::seconds(1);
+    char drain[65536];
+    while (!stop) {
+        int maxfd = 0, block = 0;
+        fd_set fds;
+        FD_ZERO(&fds);
+        timeval tv{0, 200000};
+        snmp_select_info(&maxfd, &fds, &tv, &block);
+        if (block || tv.tv_sec > 0 || tv.tv_usec > 200000)
+            tv = {0, 200000};  // wake for the counters and for signals
+        if (control)
+            control->AddFds(fds, maxfd);
+        int n = select(maxfd, &fds, nullptr, nullptr, &tv);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SimLog(std::string("select failed: ") + strerror(errno));
+            break;
+        }
+        if (n > 0) {
+            if (control)
+                control->Process(fds);
+            for (int s : sockets_) {
+                if (!FD_ISSET(s, &fds))
+                    continue;
+                const SimFaults &faults = device_.Faults();
+                if (device_.Quiet()) {
+                    while (recv(s, drain, sizeof drain, MSG_DONTWAIT) >= 0) {
+                    }
+                    FD_CLR(s, &fds);
+                    continue;
+                }
+                ++requests_;
+                if (faults.dropEvery > 0 && requests_ % unsigned(faults.dropEvery) == 0) {
+                    recv(s, drain, sizeof drain, MSG_DONTWAIT);
+                    FD_CLR(s, &fds);
+                    SimLog("request dropped");
+                    continue;
+                }
+                if (faults.delayMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
+            }
+            snmp_read(&fds);
+        } else {
+            snmp_timeout();
+        }
+        run_alarms();
+        netsnmp_check_outstanding_agent_requests();
+        if (Clock::now() >= nextTick) {
+            nextTick += std::chrono::seconds(1);
+            if (Clock::now() > nextTick)
+                nextTick = Clock::now() + std::chrono::seconds(1);
+            device_.Tick();
+        }
+    }
+}

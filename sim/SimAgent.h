@@ -1,0 +1,41 @@
+#pragma once
+// net-snmp glue: an embedded master agent answering for the simulated device, with its
+// own select() loop, access checks for communities and SNMPv3 users, and the fault hooks
+// that act on whole requests (delay, drop, silence while restarting).
+#include "SimDevice.h"
+#include "SimOptions.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+class SimControl;
+
+class SimAgent {
+public:
+    SimAgent(SimDevice &device, const SimOptions &options);
+    ~SimAgent();
+
+    // `workDir` holds net-snmp's configuration and persistent files.
+    bool Start(const std::string &workDir, std::string &error);
+    void Run(volatile std::sig_atomic_t &stop, SimControl *control);
+    void Shutdown();
+
+    bool SetEngineId(const std::string &hex, std::string &error);
+    std::string EngineIdHex() const;
+    unsigned long EngineBoots() const;
+
+private:
+    static int Handle(struct netsnmp_mib_handler_s *handler, struct netsnmp_handler_registration_s *reg,
+                      struct netsnmp_agent_request_info_s *reqinfo, struct netsnmp_request_info_s *requests);
+    static int CheckAccess(int major, int minor, void *serverArg, void *clientArg);
+    int Access(struct snmp_pdu *pdu, bool initial) const;
+    void CreateUsers();
+    void CountBoot();
+
+    SimDevice &device_;
+    const SimOptions &options_;
+    std::vector<int> sockets_;
+    bool started_ = false;
+    unsigned long requests_ = 0;
+};

@@ -1,0 +1,175 @@
+#pragma once
+// The simulated access point: its variables, pending and active configuration, the
+// commands written through SNMP and the faults a test can inject. Knows nothing of SNMP
+// encoding; the agent hands it variable bindings and SNMP error-status values come back.
+#include "SimModelFile.h"
+#include "SimTftp.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SimVarBind {
+    SimOid oid;
+    SimValue value;
+};
+
+struct SimTimings {
+    int applyQuietMs = 12000;    // "Save and Activate": the module counts down 20 s
+    int discardQuietMs = 30000;  // "Discard Changes": 50 s
+    int rebootQuietMs = 40000;   // restart, factory default, upgrades: 60 s
+    int scanMs = 800;            // refresh and scan commands answer after this
+    int installMs = 4000;        // firmware / language pack installation
+};
+
+struct SimFaults {
+    int delayMs = 0;                  // added before every request is processed
+    int dropEvery = 0;                // drop every n-th request (0: none)
+    std::map<SimOid, int> errors;     // error-status answered for requests touching the OID
+    std::optional<SimOid> stuckWalk;  // get-next under this prefix makes no progress
+    std::optional<SimOid> v1End;      // SNMPv1 get-next leaving this prefix gets noSuchName
+    std::optional<SimOid> endless;    // get-next past the last row of this table invents rows
+};
+
+class SimDevice {
+public:
+    // SNMP error-status values used in answers.
+    enum Status {
+        NoError = 0, GenErr = 5, WrongType = 7, WrongLength = 9, WrongValue = 10, NoCreation = 11,
+        ResourceUnavailable = 13, NotWritable = 17, OverdueFirmware = 19
+    };
+
+    SimDevice(SimVariables shipped, SimTimings timings, SimTftp tftp, std::string stateDir);
+
+    // Reading. Returned pointers stay valid until the next call that changes the device.
+    const SimVariable *Get(const SimOid &oid);
+    const SimVariable *Next(const SimOid &after, SimOid &found, bool &leftV1EndPrefix);
+
+    // Writing through SNMP: Check validates every binding without changing anything;
+    // Perform writes them all and runs the commands, or changes nothing and returns the
+    // status of the failing binding in `index`.
+    int Check(const std::vector<SimVarBind> &vbs, size_t &index) const;
+    int Perform(const std::vector<SimVarBind> &vbs, size_t &index);
+
+    // Outside SNMP (control channel).
+    void Poke(const SimOid &oid, const SimValue &value);
+    bool ResizeTable(const SimOid &entry, size_t rows, std::string &error);
+    void Reboot(int quietMs, const std::string &why);
+
+    // Every second: counters grow, clients stay associated.
+    void Tick();
+
+    bool Quiet() const;
+    int64_t QuietLeftMs() const;
+
+    SimFaults &Faults() { return faults_; }
+    std::vector<std::vector<SimVarBind>> &SetLog() { return setLog_; }
+    const std::vector<std::string> &DeviceLog() const { return log_; }
+    const SimVariables &Variables() const { return pending_; }
+    std::string ConfigurationText() const;
+
+    // Called when the device restarts, so the agent can count engine boots.
+    std::function<void()> onReboot;
+
+private:
+    using Action = int (SimDevice::*)(const SimValue &);
+    struct Command {
+        Action action;
+        int64_t idle;  // what the variable reads after the command ran
+    };
+
+    SimOid Resolve(const SimOid &oid) const;
+    int CheckOne(const SimVarBind &vb) const;
+    void RefreshDynamic(const SimOid &oid);
+    void AfterWrite(const std::vector<SimOid> &written);
+
+    // Values.
+    SimValue *Value(const SimOid &oid);
+    int64_t Int(const SimOid &oid) const;
+    std::string Text(const SimOid &oid) const;
+    void SetInt(const SimOid &oid, int64_t v);
+    void SetText(const SimOid &oid, const std::string &v);
+    void SetBytes(const SimOid &oid, const std::string &bytes);
+
+    // Tables.
+    std::vector<SimOid> RowIndexes(const SimOid &entry, uint32_t column) const;
+    void ClearRow(const SimOid &entry, const SimOid &index);
+    void ReplaceRows(const SimOid &entry, const std::vector<std::map<uint32_t, SimValue>> &rows);
+    std::vector<std::map<uint32_t, SimValue>> Rows(const SimOid &entry) const;
+    void CaptureTemplates();
+
+    // Configuration.
+    void Activate();
+    void RevertToActive();
+    void SaveState() const;
+    void LoadState();
+    bool RestoreConfiguration(const std::string &text, std::string &error);
+    void Log(const std::string &type, const std::string &message);
+    std::string ClockText() const;
+    void Busy(int ms) const;
+    int Transfer(bool put, const std::string &data);
+
+    // Commands.
+    int DoApply(const SimValue &v);
+    int DoDiscard(const SimValue &v);
+    int DoRestart(const SimValue &v);
+    int DoFactoryDefault(const SimValue &v);
+    int DoLanguageClear(const SimValue &v);
+    int DoTftpCommand(const SimValue &v);
+    int DoUpgradeCommand(const SimValue &v);
+    int DoLogUpload(const SimValue &v);
+    int DoLogClear(const SimValue &v);
+    int DoMailPreset(const SimValue &v);
+    int DoEthernetClear(const SimValue &v);
+    int DoWlanClear(const SimValue &v);
+    int DoClientRefresh(const SimValue &v);
+    int DoWdsRefresh(const SimValue &v);
+    int DoAclAdd(const SimValue &v);
+    int DoAclDelete(const SimValue &v);
+    int DoRemoteApDeleteAll(const SimValue &v);
+    int DoRemoteApAdd(const SimValue &v);
+    int DoSurveyRefresh(const SimValue &v);
+    int DoMacCloneRefresh(const SimValue &v);
+    int DoDhcpStaticDelete(const SimValue &v);
+    int DoDynamicLeaseRefresh(const SimValue &v);
+    int DoStaticLeaseRefresh(const SimValue &v);
+    int DoPortListRefresh(const SimValue &v);
+    int DoQosDelete(const SimValue &v);
+    int DoRogueRefresh(const SimValue &v);
+    int DoRogueValid(const SimValue &v);
+    int DoRogueNeighbor(const SimValue &v);
+    int DoRogueRogue(const SimValue &v);
+    int DoRogueNew(const SimValue &v);
+    int DoScheduleAction(const SimValue &v);
+    int DoApArrayScan(const SimValue &v);
+    int DoArpAction(const SimValue &v);
+    int DoManagerDelete(const SimValue &v);
+    int DoSetTime(const SimValue &v);
+    int DoVlanDelete(const SimOid &row);
+    int ClassifyRogue(const SimValue &v, int type);
+
+    SimVariables shipped_;
+    SimVariables pending_;
+    SimVariables active_;
+    std::map<SimOid, std::map<uint32_t, SimVariable>> templates_;
+    std::map<SimOid, Command> commands_;
+    SimTimings timings_;
+    SimTftp tftp_;
+    std::string stateDir_;
+    SimFaults faults_;
+    std::vector<std::vector<SimVarBind>> setLog_;
+    std::vector<std::string> log_;
+    SimVariable synthetic_;
+
+    int64_t bootMs_ = 0;
+    int64_t quietUntilMs_ = 0;
+    int64_t clockBase_ = 0;      // device clock (seconds since the epoch) ...
+    int64_t clockSetAtMs_ = 0;   // ... at this monotonic time
+    uint32_t tick_ = 0;
+    std::string fetched_;        // the file the last "Get" brought in
+    bool lastTransferWasGet_ = false;
+    std::string certificate_, key_, languagePack_;
+};

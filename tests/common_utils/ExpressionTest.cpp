@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "HvDateTime.h"
+#include "HvException.h"
+#include "HvExpression.h"
+
+namespace {
+
+TEST(EvaluateNumber, TextualGrouping) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"2+3*4", 14},       {"(2+3)*4", 20},  {"10-4-3", 9},    {"8/2*2", 16},   {"8/4", 2},
+        {"((1+1)*(2+1))", 6}, {"abc", 0},      {"", 0},          {" 7 ", 7},      {"2*(3)", 6},
+        {"(2+3", 3},          {"1.5*2", 3},    {"(0.00001)*2", 0.00002}, {"(1e20)*2", 2e20},
+        {"(0-5)*2", -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(EvaluateNumber(c.text), c.value);
+    }
+}
+
+TEST(EvaluateNumber, NowIsTheCurrentDayCount) {
+    const double before = HvNowDayCount();
+    const double now = EvaluateNumber("now");
+    EXPECT_GE(now, before);
+    EXPECT_LT(now - before, 1.0 / 24);
+    EXPECT_NEAR(EvaluateNumber("NOW-1"), now - 1, 1.0 / 24);
+    EXPECT_GT(now, 46000);  // after 2025
+}
+
+TEST(EvaluateCondition, Rules) {
+    struct Case {
+        const char* text;
+        bool value;
+    };
+    const Case cases[] = {
+        {"3<10", false},               // textual: "3" sorts after "1"
+        {"\"a|b\"=\"a|b\"", true},     // operators inside quotes are text
+        {"\"a=b\" = \"a=b\"", true},
+        {"!(1=2)", true},
+        {"1=1 & 2=2", true},
+        {"1=1 & 2=3", false},
+        {"1=2 | 2=2", true},
+        {"TRUE", true},
+        {" false ", false},
+        {"abc<>abd", true},
+        {"b>=b", true},
+        {"a<=b", true},
+        {"b>a", true},
+        {"(1=1)&(a=b)", false},
+        {"true | yes", true},          // the right side is not evaluated
+        {"false & yes", false},
+        {"\"x\"=x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(EvaluateCondition(c.text), c.value);
+    }
+}
+
+TEST(EvaluateCondition, BadOperandsRaiseMinusOne) {
+    for (const char* text : {"yes", "", "false | maybe", "!"}) {
+        SCOPED_TRACE(text);
+        try {
+            EvaluateCondition(text);
+            ADD_FAILURE() << "no exception";
+        } catch (const HvException& e) {
+            EXPECT_EQ(e.Code(), -1);
+            EXPECT_EQ(e.Text(), "(HvCommon) Bad logic operand!");
+        }
+    }
+}
+
+}  // namespace

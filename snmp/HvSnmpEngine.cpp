@@ -280,7 +280,9 @@ void HvSnmpEngine::Initialise(const std::string& localEngineId, int engineBoots)
     }
     if (!localEngineId.empty())
         set_exact_engineID(reinterpret_cast<const u_char*>(localEngineId.data()), localEngineId.size());
-    snmpv3_set_engineBootsAndTime(engineBoots, 0);
+    // The configuration hook is the library's one way in; it counts the stored value up by one.
+    std::string stored = std::to_string(engineBoots > 0 ? engineBoots - 1 : 0);
+    engineBoots_conf("engineBoots", stored.data());
 }
 
 bool HvSnmpEngine::IsValidAddress(const std::string& address) { return !PeerName(address, 161).empty(); }
@@ -321,9 +323,8 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
     init.community_len = 0;
     if (v3) {
         init.securityModel = SNMP_SEC_MODEL_USM;
-        static char emptyName[] = "";
-        init.securityName = emptyName;   // the engine-ID probe goes out without a user
-        init.securityNameLen = 0;
+        init.securityName = const_cast<char*>(t.SecurityName.c_str());
+        init.securityNameLen = t.SecurityName.size();
         init.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
         init.securityAuthProto = const_cast<oid*>(auth->id);
         init.securityAuthProtoLen = auth->length;
@@ -448,7 +449,8 @@ int HvSnmpEngine::StartExchange(Session& s, HvPduKind kind, const std::vector<Hv
     return StatusOk;
 }
 
-// An empty unauthenticated get: the agent answers with a report that carries its engine ID.
+// An empty get without authentication: the agent answers with a report that carries its
+// engine ID, which needs no user of ours to be known yet.
 void HvSnmpEngine::Discover(Session& s) {
     s.discovery = Session::Discovery::Probing;
     const long id = nextId_++;

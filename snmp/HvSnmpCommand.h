@@ -1,0 +1,50 @@
+#pragma once
+// The command line of the tarvo-snmp front end, parsed into settings records and one
+// variable list:
+//   tarvo-snmp [options] AGENT[:PORT] get [--row] OID:SYNTAX ...
+//   tarvo-snmp [options] AGENT[:PORT] walk [--keys N KEYSYNTAX...] [--filter COND] COLUMN:SYNTAX ...
+//   tarvo-snmp [options] AGENT[:PORT] set [--row] OID:SYNTAX=VALUE ...
+// Options follow net-snmp's tools. Parse raises std::invalid_argument with a message that
+// never repeats a secret.
+#include "HvSNMPDevice.h"
+#include "HvSNMPScope.h"
+#include "HvSNMPSecurity.h"
+#include "HvSNMPVarList.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HvSnmpCommand {
+    enum class Kind { Get, Walk, Set };
+
+    // argv without the program name. `environment` looks up TARVO_SNMP_COMMUNITY,
+    // TARVO_SNMP_AUTH_PASSWORD and TARVO_SNMP_PRIV_PASSWORD, used when the option is absent,
+    // so secrets need not appear in the process list.
+    static HvSnmpCommand Parse(const std::vector<std::string>& args,
+                               std::string (*environment)(const char* name) = nullptr);
+    static const char* Usage();
+
+    // The list the request works on.
+    HvSNMPVarList MakeList() const;
+
+    struct Item {
+        std::string Oid;
+        std::uint32_t Syntax = 0;
+        std::uint32_t Access = 0;
+        std::string Value;
+    };
+
+    bool Help = false;
+    Kind Command = Kind::Get;
+    HvSNMPDevice Device;
+    HvSNMPScope Scope;
+    HvSNMPSecurity Security;
+    std::uint32_t Timeout = 0;      // hundredths of a second; 0: the session default
+    std::int32_t Retries = 1;
+    bool Async = false;
+    bool Row = false;               // get/set: one table row (the OIDs carry the instance)
+    int Keys = 0;
+    std::string Filter;             // walk: row filter condition
+    std::vector<Item> Items;        // walk: the key items first
+};

@@ -1,0 +1,46 @@
+#include "HvLamp.h"
+
+#include <QPainter>
+
+const QColor HvLamp::Lime = QColor(0, 255, 0);
+const QColor HvLamp::Black = QColor(0, 0, 0);
+const QColor HvLamp::White = QColor(255, 255, 255);
+
+HvLamp::HvLamp(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    UpdateText();
+}
+
+void HvLamp::SetColor(const QColor& color) {
+    if (color == color_)
+        return;
+    color_ = color;
+    UpdateText();
+    update();
+}
+
+QString HvLamp::StateText() const {
+    if (isHidden())
+        return QStringLiteral("off");
+    if (color_ == Lime)
+        return QStringLiteral("lit");
+    if (color_ == Black)
+        return QStringLiteral("dark");
+    return QStringLiteral("not drawn yet");
+}
+
+void HvLamp::UpdateText() {
+    const QString text = name_ + QStringLiteral(" lamp: ") + StateText();
+    setToolTip(text);
+    setAccessibleName(text);
+}
+
+void HvLamp::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), color_);
+}
+
+void HvLamp::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    UpdateText();
+}

@@ -3,15 +3,14 @@
 // specifier such as "%u", "%s{l8}" or "%n.{l4fnn0x255}". The constraint takes over the edit's
 // change and exit handlers (HvEditHandlers), calls the ones it replaced, and gives them back
 // when the edit is removed or the constraint is destroyed.
+#include <QLineEdit>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <memory>
 #include <vector>
 
 #include "HvEditHandlers.h"
-
-class QLineEdit;
-class QWidget;
 
 struct _EditConstraint_s {
     enum LengthFlags : quint16 { AutoAdvance = 1, Fixed = 2, NotEmpty = 4 };

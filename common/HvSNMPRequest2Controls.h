@@ -1,0 +1,72 @@
+#pragma once
+// Runs the get and set sequences of one request for a page: synchronous or asynchronous,
+// with hooks the binding subclasses fill in and a status line for the page.
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HvSNMPRequest.h"
+
+class HvSNMPRequest2Controls {
+public:
+    // Object-bound completion: the receiver is carried by the function itself.
+    using DoneCallback = std::function<void(HvSNMPRequest2Controls& sender, const HvSNMPError& error)>;
+
+    explicit HvSNMPRequest2Controls(QWidget* owner);
+    virtual ~HvSNMPRequest2Controls();
+    HvSNMPRequest2Controls(const HvSNMPRequest2Controls&) = delete;
+    HvSNMPRequest2Controls& operator=(const HvSNMPRequest2Controls&) = delete;
+
+    // False when the synchronous exchange failed; always true when asynchronous.
+    // Framework failures are raised as HvException with Busy cleared.
+    bool Get();
+    bool Set(bool refreshAfterSet = true, bool collectFromControls = true, const std::string& columns = {},
+             const std::vector<std::string>* valueSource = nullptr);
+
+    // A QPlainTextEdit (memo) gets a line appended, an HvStatusBar its simple text, any
+    // other QLabel (a status-bar panel) its text.
+    void SetStatusControl(QObject* control) { StatusControl = control; }
+    void ReportStatus(const std::string& message);
+
+    HvSNMPRequest Request;
+    DoneCallback OnGetDone;
+    DoneCallback OnSetDone;
+    std::uint8_t Asynchronous = 1;
+    std::uint8_t Busy = 0;
+    QPointer<QWidget> Owner;
+    QPointer<QObject> StatusControl;
+    std::int32_t LastOperation = 0;
+    std::uint8_t RefreshAfterSet = 1;
+    HvSNMPRequest* FilterSource = nullptr;
+    std::string Filter;
+
+protected:
+    virtual void DoBeforeGet() {}
+    virtual void DoBeforeSet() {}
+    virtual void DoRow() = 0;
+    virtual void DoCollectValues() {}
+    virtual void DoGetError(const HvSNMPError& error);
+    virtual void DoSetError(const HvSNMPError& error);
+    virtual void DoAfterGet() {}
+    virtual void DoAfterSet() {}
+
+    // A failure with no caller to raise it to: to the status control, or else a message box.
+    void ShowAsyncFailure(const std::string& text);
+
+private:
+    std::string FilterText();
+    bool RowPasses(const std::string& filter);
+    void NotifySuccess();
+    void StartGetStep(bool first, const std::string& filter);
+    void OnGetReply(const HvSNMPError& error, const std::string& filter);
+    void OnSetReply(const HvSNMPError& error);
+    void FinishGet(const HvSNMPError& reply);
+    void ShowError(int lastOperation, const HvSNMPError& error);
+
+    // Cleared on destruction; replies that arrive while the request drains see it and stop.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

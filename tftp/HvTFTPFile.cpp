@@ -122,7 +122,9 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root,
 
     struct stat existing {};
     bool exists = fstatat(dirFd, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
+    // Only a plain file is replaced: not a folder, and not a symbolic link, which the
+    // user may have pointed anywhere.
+    if (exists && !S_ISREG(existing.st_mode)) {
         close(dirFd);
         return nullptr;
     }
@@ -135,7 +137,7 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root,
         int fd = openat(dirFd, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             // A replaced file keeps its permissions.
-            if (exists && S_ISREG(existing.st_mode))
+            if (exists)
                 fchmod(fd, existing.st_mode & 07777);
             return std::unique_ptr<HvTFTPFile>(new HvTFTPFile(fd, dirFd, temp, target));
         }

@@ -71,8 +71,7 @@ void HvTFTPServer::Start(const std::string& root, int port)
     if (listen_.IsOpen())
         return;
     if (port < 0 || port > 65535
-        || !listen_.Open(bindAddress_, static_cast<std::uint16_t>(port), true,
-                         [this] { OnReadable(); })) {
+        || !listen_.Open(bindAddress_, static_cast<std::uint16_t>(port), [this] { OnReadable(); })) {
         listen_.Close();
         timer_.stop();
         throw HvException(HvTFTPMsg::TextFor(HvTFTPMsg::SocketFailed), HvTFTPMsg::SocketFailed);
@@ -85,8 +84,11 @@ void HvTFTPServer::Stop()
 {
     listen_.Close();
     QDeadlineTimer deadline(kStopWaitMs);
-    while (!sessions_.empty() && timer_.isActive() && !deadline.hasExpired()
-           && QCoreApplication::instance())
+    auto running = [this] {
+        return std::any_of(sessions_.begin(), sessions_.end(),
+                           [](const _TFTPSession* s) { return s->State() == _TFTPSession::Active; });
+    };
+    while (running() && timer_.isActive() && !deadline.hasExpired() && QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     timer_.stop();
     std::vector<_TFTPSession*> left;
@@ -154,6 +156,8 @@ void HvTFTPServer::Tick()
         if (std::find(sessions_.begin(), sessions_.end(), s) == sessions_.end())
             continue;
         if (s->State() != _TFTPSession::Active) {
+            if (s->Lingers(now))
+                continue;
             Remove(s);
             delete s;
         } else if (!s->OnTick(now)) {

@@ -35,8 +35,8 @@ public:
     // already listens only the root changes. Raises HvException -1109 when the socket cannot
     // be set up.
     void Start(const std::string& root, int port);
-    // Closes the listening socket, lets running sessions end for at most 10 s while
-    // processing events, then destroys what is left.
+    // Closes the listening socket, lets running transfers end for at most 10 s while
+    // processing events, then destroys every session left.
     void Stop();
 
     HvTFTPAllowList& Expected() { return expected_; }

@@ -23,7 +23,7 @@ std::string HvTFTPSocket::AddressText(const sockaddr_in& address)
     return text;
 }
 
-bool HvTFTPSocket::Open(const std::string& address, std::uint16_t port, bool reuseAddress,
+bool HvTFTPSocket::Open(const std::string& address, std::uint16_t port,
                         std::function<void()> onReadable)
 {
     Close();
@@ -35,9 +35,7 @@ bool HvTFTPSocket::Open(const std::string& address, std::uint16_t port, bool reu
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
         return false;
-    int on = 1;
-    if ((reuseAddress && setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
-        || bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
         Close();
         return false;
     }

@@ -20,8 +20,9 @@ public:
 
     // Binds to address:port (port 0 = ephemeral) and calls onReadable whenever datagrams
     // wait. False when the address is not an IPv4 address or the socket cannot be set up.
-    bool Open(const std::string& address, std::uint16_t port, bool reuseAddress,
-              std::function<void()> onReadable);
+    // No SO_REUSEADDR: on Linux it would let two servers share one UDP port and split the
+    // transfers between them; a busy port must fail instead.
+    bool Open(const std::string& address, std::uint16_t port, std::function<void()> onReadable);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     std::uint16_t Port() const;

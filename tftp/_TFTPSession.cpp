@@ -14,7 +14,7 @@ _TFTPSession::_TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& clie
     msg_.TotalBytes = 0;
     msg_.LastBlockLength = -1;
     Report(HvTFTPMsg::Connected);
-    if (!socket_.Open(setup_.BindAddress, 0, false, [this] { OnReadable(); }))
+    if (!socket_.Open(setup_.BindAddress, 0, [this] { OnReadable(); }))
         Report(HvTFTPMsg::SocketFailed);
 }
 
@@ -207,6 +207,7 @@ void _TFTPSession::ReceiveBlock(std::uint16_t block, std::span<const std::uint8_
     if (!SendBuffer(HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::ACK, block)))
         return;
     if (last) {
+        lingerUntil_ = Clock::now() + std::chrono::milliseconds(10LL * msg_.Timeout);
         Report(HvTFTPMsg::Success);
         return;
     }

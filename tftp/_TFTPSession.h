@@ -53,6 +53,9 @@ public:
     void GiveUp();
 
     int State() const { return state_; }
+    // A finished upload stays a while to acknowledge its last block again should the
+    // client not have heard the final ACK (RFC 1350's dally).
+    bool Lingers(Clock::time_point now) const { return lingerUntil_ && now < *lingerUntil_; }
     const HvTFTPMsg& Msg() const { return msg_; }
     std::uint16_t LocalPort() const { return socket_.Port(); }
     bool IsDuplicateOf(const HvTFTPMsg& request) const;
@@ -73,6 +76,7 @@ private:
     sockaddr_in client_{};
     int state_ = Active;
     std::optional<Clock::time_point> deadline_;
+    std::optional<Clock::time_point> lingerUntil_;
     std::unique_ptr<HvTFTPFile> file_;
     int LastBlockNumber = -1;
     std::uint16_t block_ = 0;  // last DATA sent (read) or last DATA written (write), mod 65536

@@ -1,0 +1,74 @@
+// A request followed by session packets, all from one client, through the server's own
+// handling: the input is a sequence of datagrams, each prefixed by a 16-bit length.
+#include "HvTFTPServer.h"
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct World {
+    World()
+    {
+        char tmpl[] = "/tmp/fuzz-tftp-session-XXXXXX";
+        root = mkdtemp(tmpl);
+        std::FILE* f = std::fopen((root + "/fw.bin").c_str(), "wb");
+        for (int i = 0; i < 1500; ++i)
+            std::fputc(i & 0xff, f);
+        std::fclose(f);
+        server.SetBindAddress("127.0.0.1");
+        server.Expected().SetAllowAll(true);
+        server.Start(root, 0);
+        client.sin_family = AF_INET;
+        client.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        client.sin_port = htons(9);  // discard: replies go nowhere
+    }
+
+    // Uploads must not pile up from one input to the next.
+    void Clean()
+    {
+        for (const auto& e : std::filesystem::directory_iterator(root))
+            if (e.path().filename() != "fw.bin")
+                std::filesystem::remove_all(e.path());
+    }
+
+    std::string root;
+    HvTFTPServer server;
+    sockaddr_in client{};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_tftp_session";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static World world;
+
+    bool first = true;
+    while (size >= 2) {
+        std::size_t n = std::min<std::size_t>(((data[0] << 8) | data[1]) % 1024, size - 2);
+        std::span<const std::uint8_t> datagram(data + 2, n);
+        data += n + 2;
+        size -= n + 2;
+        if (first) {
+            world.server.HandleRequest(datagram, world.client);
+            first = false;
+        } else if (!world.server.Sessions().empty()) {
+            world.server.Sessions().back()->HandlePacket(datagram, world.client);
+        }
+    }
+    for (_TFTPSession* s : world.server.Sessions())
+        s->Cancel = 1;
+    world.server.Tick();
+    world.server.Tick();
+    if (!world.server.Sessions().empty())
+        std::abort();  // every session ends once cancelled
+    world.Clean();
+    return 0;
+}

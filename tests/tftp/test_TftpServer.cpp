@@ -1,0 +1,330 @@
+#include "TftpServerFixture.h"
+
+#include "HvException.h"
+
+#include <filesystem>
+
+using tarvo::test::ReadFile;
+using tarvo::test::WriteFile;
+
+namespace {
+
+constexpr int RRQ = 1, WRQ = 2, DATA = 3, ACK = 4, ERROR = 5;
+
+std::string Pattern(std::size_t n)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 7 + i / 511) & 0xff);
+    return s;
+}
+
+TEST_F(TftpServerTest, ReadOfExactMultipleEndsWithEmptyBlock)
+{
+    WriteFile(root.File("fw.bin"), Pattern(1024));
+    server.Expected().Announce("fw.bin", RRQ);
+    TftpRawClient c;
+    c.Request(port, RRQ, "fw.bin");
+    std::string got;
+    std::vector<std::size_t> lengths;
+    for (int block = 1; block <= 3; ++block) {
+        auto d = c.Receive();
+        ASSERT_TRUE(d);
+        ASSERT_EQ(d->Opcode(), DATA);
+        ASSERT_EQ(d->Field(), block);
+        lengths.push_back(d->Payload().size());
+        got += d->Payload();
+        c.Ack(d->FromPort, block);
+    }
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{512, 512, 0}));
+    EXPECT_EQ(got, Pattern(1024));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, 2, 3, 0}));
+    EXPECT_EQ(reports[4].TotalBytes, 1024);
+    EXPECT_EQ(reports[4].Mode, 1);
+    EXPECT_EQ(reports[4].FileName, "fw.bin");
+    EXPECT_EQ(reports[4].RemotePort, c.Port());
+    EXPECT_EQ(reports[4].SessionNumber, 0);
+}
+
+TEST_F(TftpServerTest, WriteOf700BytesAcksEachBlockAndReplacesTheFile)
+{
+    WriteFile(root.File("cfg.dcf"), "old contents");
+    server.Expected().Announce("cfg.dcf", WRQ);
+    TftpRawClient c;
+    c.Request(port, WRQ, "cfg.dcf");
+    auto ack0 = c.Receive();
+    ASSERT_TRUE(ack0);
+    EXPECT_EQ(ack0->Opcode(), ACK);
+    EXPECT_EQ(ack0->Field(), 0);
+    std::string body = Pattern(700);
+    c.Data(ack0->FromPort, 1, body.substr(0, 512));
+    auto ack1 = c.Receive();
+    ASSERT_TRUE(ack1);
+    EXPECT_EQ(ack1->Field(), 1);
+    // Until the last block the user's file is untouched.
+    EXPECT_EQ(ReadFile(root.File("cfg.dcf")), "old contents");
+    c.Data(ack0->FromPort, 2, body.substr(512));
+    auto ack2 = c.Receive();
+    ASSERT_TRUE(ack2);
+    EXPECT_EQ(ack2->Field(), 2);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, 3, 0}));
+    EXPECT_EQ(reports[3].TotalBytes, 700);
+    EXPECT_EQ(reports[3].LastBlockLength, 188);
+    EXPECT_EQ(ReadFile(root.File("cfg.dcf")), body);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
+}
+
+TEST_F(TftpServerTest, RepeatedRequestFromSamePortIsIgnored)
+{
+    WriteFile(root.File("a"), Pattern(600));
+    WriteFile(root.File("b"), Pattern(10));
+    server.Expected().SetAllowAll(true);
+    TftpRawClient c, probe;
+    c.Request(port, RRQ, "a");
+    c.Request(port, RRQ, "a");
+    // The listening socket handles datagrams in order: once the probe's session exists,
+    // the repeated request has been seen.
+    probe.Request(port, RRQ, "b");
+    ASSERT_TRUE(probe.Receive());
+    EXPECT_EQ(server.Sessions().size(), 2u);
+    EXPECT_EQ(server.Msg().SessionNumber, 1);
+    auto d = c.Receive();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Field(), 1);
+    EXPECT_FALSE(c.Receive(std::chrono::milliseconds(50)));
+}
+
+TEST_F(TftpServerTest, MissingFileGetsErrorOneWithEmptyMessage)
+{
+    server.Expected().Announce("nothere.bin", RRQ);
+    TftpRawClient c;
+    c.Request(port, RRQ, "nothere.bin");
+    auto d = c.Receive();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Bytes, (std::vector<std::uint8_t>{0, 5, 0, 1, 0}));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Codes(), (std::vector<int>{1, -1102, 0}));
+    EXPECT_EQ(reports[1].Text, "(HvTFTP) File not found!");
+}
+
+TEST_F(TftpServerTest, SilentClientGetsBlockThreeTimesThenTimeOut)
+{
+    server.SetTiming(5, 3);  // 50 ms
+    WriteFile(root.File("fw.bin"), Pattern(100));
+    server.Expected().Announce("fw.bin", RRQ);
+    TftpRawClient c;
+    c.Request(port, RRQ, "fw.bin");
+    ASSERT_TRUE(WaitForCode(-1113));
+    ASSERT_TRUE(WaitIdle());
+    int copies = 0;
+    while (auto d = c.Receive(std::chrono::milliseconds(0))) {
+        EXPECT_EQ(d->Field(), 1);
+        ++copies;
+    }
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, 2, -1113, 0}));
+    EXPECT_EQ(reports[3].Retransmissions, 3);
+}
+
+TEST_F(TftpServerTest, WriteSessionGivesUpAtOnceAndKeepsTheOldFile)
+{
+    server.SetTiming(5, 3);
+    WriteFile(root.File("cfg.dcf"), "keep me");
+    server.Expected().Announce("cfg.dcf", WRQ);
+    TftpRawClient c;
+    c.Request(port, WRQ, "cfg.dcf");
+    auto ack0 = c.Receive();
+    ASSERT_TRUE(ack0);
+    c.Data(ack0->FromPort, 1, Pattern(512));
+    ASSERT_TRUE(c.Receive());
+    ASSERT_TRUE(WaitForCode(-1113));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(c.Receive(std::chrono::milliseconds(0)));  // no ACK resent
+    EXPECT_EQ(ReadFile(root.File("cfg.dcf")), "keep me");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
+}
+
+TEST_F(TftpServerTest, CancelFromHandlerStopsAtNextPacket)
+{
+    WriteFile(root.File("fw.bin"), Pattern(2000));
+    server.Expected().Announce("fw.bin", RRQ);
+    onReport = [](const HvTFTPMsg& m, std::uint8_t& cancel) {
+        if (m.Code == 2 && m.TotalBytes >= 1024)
+            cancel = 1;
+    };
+    TftpRawClient c;
+    c.Request(port, RRQ, "fw.bin");
+    auto d1 = c.Receive();
+    ASSERT_TRUE(d1);
+    c.Ack(d1->FromPort, 1);
+    auto d2 = c.Receive();
+    ASSERT_TRUE(d2);
+    EXPECT_EQ(d2->Field(), 2);
+    c.Ack(d2->FromPort, 2);
+    auto err = c.Receive();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Opcode(), ERROR);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, -1114, 0}));
+}
+
+TEST_F(TftpServerTest, ClientErrorEndsSessionAtOnce)
+{
+    server.SetTiming(100000, 3);  // a deadline the test would never reach
+    WriteFile(root.File("cfg.dcf"), "keep me");
+    server.Expected().Announce("cfg.dcf", WRQ);
+    TftpRawClient c;
+    c.Request(port, WRQ, "cfg.dcf");
+    auto ack0 = c.Receive();
+    ASSERT_TRUE(ack0);
+    c.Data(ack0->FromPort, 1, Pattern(512));
+    ASSERT_TRUE(c.Receive());
+    c.Error(ack0->FromPort, 3);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, -1104, 0}));
+    EXPECT_EQ(ReadFile(root.File("cfg.dcf")), "keep me");
+}
+
+TEST_F(TftpServerTest, RepeatedDataIsAcknowledgedAgainAndWrittenOnce)
+{
+    server.Expected().Announce("up.bin", WRQ);
+    TftpRawClient c;
+    c.Request(port, WRQ, "up.bin");
+    auto ack0 = c.Receive();
+    ASSERT_TRUE(ack0);
+    std::string body = Pattern(600);
+    c.Data(ack0->FromPort, 1, body.substr(0, 512));
+    ASSERT_EQ(c.Receive()->Field(), 1);
+    c.Data(ack0->FromPort, 1, body.substr(0, 512));  // as if ACK 1 had been lost
+    auto again = c.Receive();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Opcode(), ACK);
+    EXPECT_EQ(again->Field(), 1);
+    c.Data(ack0->FromPort, 2, body.substr(512));
+    ASSERT_EQ(c.Receive()->Field(), 2);
+    c.Data(ack0->FromPort, 2, body.substr(512));  // final ACK lost: still answered
+    auto last = c.Receive();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->Field(), 2);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ReadFile(root.File("up.bin")), body);
+    EXPECT_EQ(reports[reports.size() - 2].TotalBytes, 600);
+}
+
+TEST_F(TftpServerTest, DuplicateAckDoesNotSendTheNextBlockTwice)
+{
+    WriteFile(root.File("fw.bin"), Pattern(1500));
+    server.Expected().Announce("fw.bin", RRQ);
+    TftpRawClient c;
+    c.Request(port, RRQ, "fw.bin");
+    auto d1 = c.Receive();
+    ASSERT_TRUE(d1);
+    c.Ack(d1->FromPort, 1);
+    c.Ack(d1->FromPort, 1);
+    c.Ack(d1->FromPort, 0);
+    auto d2 = c.Receive();
+    ASSERT_TRUE(d2);
+    EXPECT_EQ(d2->Field(), 2);
+    EXPECT_FALSE(c.Receive(std::chrono::milliseconds(50)));
+    c.Ack(d1->FromPort, 2);
+    auto d3 = c.Receive();
+    ASSERT_TRUE(d3);
+    EXPECT_EQ(d3->Field(), 3);
+    EXPECT_EQ(d3->Payload().size(), 1500u - 1024u);
+}
+
+TEST_F(TftpServerTest, StrangerGetsUnknownTransferIdAndSessionGoesOn)
+{
+    WriteFile(root.File("fw.bin"), Pattern(1000));
+    server.Expected().Announce("fw.bin", RRQ);
+    TftpRawClient c;
+    TftpRawClient stranger("127.0.0.2");
+    c.Request(port, RRQ, "fw.bin");
+    auto d1 = c.Receive();
+    ASSERT_TRUE(d1);
+    stranger.Ack(d1->FromPort, 1);
+    auto err = stranger.Receive();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Bytes, (std::vector<std::uint8_t>{0, 5, 0, 5, 0}));
+    EXPECT_FALSE(c.Receive(std::chrono::milliseconds(20)));
+    c.Ack(d1->FromPort, 1);
+    auto d2 = c.Receive();
+    ASSERT_TRUE(d2);
+    EXPECT_EQ(d2->Field(), 2);
+}
+
+TEST_F(TftpServerTest, OnlyAnnouncedTransfersAreServed)
+{
+    WriteFile(root.File("fw.bin"), Pattern(10));
+    WriteFile(root.File("other.bin"), Pattern(10));
+    server.Expected().Announce("fw.bin", RRQ);
+    struct {
+        int opcode;
+        const char* name;
+        int reply;
+    } cases[] = {
+        {RRQ, "fw.bin", DATA},
+        {RRQ, "other.bin", ERROR},
+        {WRQ, "fw.bin", ERROR},  // announced for reading only
+        {RRQ, "FW.BIN", ERROR},
+    };
+    for (const auto& k : cases) {
+        TftpRawClient c;
+        c.Request(port, k.opcode, k.name);
+        auto d = c.Receive();
+        ASSERT_TRUE(d) << k.name;
+        EXPECT_EQ(d->Opcode(), k.reply) << k.name;
+        if (k.reply == ERROR) {
+            EXPECT_EQ(d->Field(), 2) << k.name;
+        }
+    }
+    EXPECT_EQ(ReadFile(root.File("fw.bin")), Pattern(10));
+    server.Expected().Withdraw("fw.bin", RRQ);
+    TftpRawClient late;
+    late.Request(port, RRQ, "fw.bin");
+    EXPECT_EQ(late.Receive()->Opcode(), ERROR);
+}
+
+TEST_F(TftpServerTest, StartTwiceOnlyChangesTheRootAndBusyPortRaises)
+{
+    tarvo::test::TempDir other;
+    WriteFile(other.File("x"), "from other");
+    server.Start(other.Path(), 0);
+    EXPECT_EQ(server.ListeningPort(), port);
+    EXPECT_EQ(server.RootFolder(), other.Path() + "/");
+    server.Expected().SetAllowAll(true);
+    TftpRawClient c;
+    c.Request(port, RRQ, "x");
+    auto d = c.Receive();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Payload(), "from other");
+
+    HvTFTPServer second;
+    second.SetBindAddress("127.0.0.1");
+    try {
+        second.Start(root.Path(), port);
+        FAIL() << "no exception";
+    } catch (const HvException& e) {
+        EXPECT_EQ(e.Code(), -1109);
+        EXPECT_EQ(e.Text(), "(HvTFTP) Fail to open socket!Please check if the network is ready.");
+    }
+    EXPECT_FALSE(second.IsListening());
+}
+
+TEST_F(TftpServerTest, StopWaitsForRunningSessionsThenDestroysThem)
+{
+    server.SetTiming(5, 2);
+    WriteFile(root.File("fw.bin"), Pattern(100));
+    server.Expected().Announce("fw.bin", RRQ);
+    TftpRawClient c;
+    c.Request(port, RRQ, "fw.bin");
+    ASSERT_TRUE(c.Receive());
+    server.Stop();
+    EXPECT_FALSE(server.IsListening());
+    EXPECT_TRUE(server.Sessions().empty());
+    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, -1113, 0}));
+}
+
+}  // namespace

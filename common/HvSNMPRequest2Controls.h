@@ -44,13 +44,16 @@ public:
     HvSNMPRequest* FilterSource = nullptr;
     std::string Filter;
 
+    // Report a failed get or set the standard way: status line and a message box. Pages
+    // call them from their completion callbacks.
+    virtual void DoGetError(const HvSNMPError& error);
+    virtual void DoSetError(const HvSNMPError& error);
+
 protected:
     virtual void DoBeforeGet() {}
     virtual void DoBeforeSet() {}
     virtual void DoRow() = 0;
     virtual void DoCollectValues() {}
-    virtual void DoGetError(const HvSNMPError& error);
-    virtual void DoSetError(const HvSNMPError& error);
     virtual void DoAfterGet() {}
     virtual void DoAfterSet() {}
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -258,14 +259,22 @@ TEST_F(AgentBindingTest, ListViewRowsAreReplacedSelectedAndWrittenBack) {
 TEST_F(AgentBindingTest, NumberedRowsSkipUnusedEntries) {
     New_req2Edit b(&page);
     Load(b, kTable, MVT_FMV, 1);
-    b.Asynchronous = 0;
     auto* view = new QTreeWidget(&page);
     b.BindListView(view);
     b.SkipValue = "000000000000";
+    int done = 0;
+    b.OnGetDone = [&](HvSNMPRequest2Controls&, const HvSNMPError& e) {
+        EXPECT_EQ(e.Code, 0);
+        ++done;
+    };
 
+    // Synchronously, then asynchronously: the walk steps through the event loop.
     for (int pass = 0; pass < 2; ++pass) {
+        b.Asynchronous = std::uint8_t(pass);
         b.RowNumber = 1;
         ASSERT_TRUE(b.Get());
+        ASSERT_TRUE(WaitUntil([&] { return !b.Busy; }));
+        EXPECT_EQ(done, pass);
         ASSERT_EQ(view->topLevelItemCount(), 3);
         const char* macs[] = {"001122334455", "00AABBCCDDEE", "0012345678AB"};
         for (int r = 0; r < 3; ++r) {
@@ -274,6 +283,47 @@ TEST_F(AgentBindingTest, NumberedRowsSkipUnusedEntries) {
         }
         EXPECT_EQ(view->topLevelItem(2)->text(2), "ap6");
     }
+}
+
+TEST_F(AgentBindingTest, FailureWhileDeliveringAnAsynchronousRowIsShown) {
+    HvSNMPRequest2Edits b(&page);
+    Load(b, kScalars, SVT_SV, 0);
+    b.BindControl(3, new QCheckBox(&page));  // an integer without options cannot drive a check box
+    bool called = false;
+    b.OnGetDone = [&](HvSNMPRequest2Controls&, const HvSNMPError&) { called = true; };
+    ASSERT_TRUE(b.Get());
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.Boxes().isEmpty(); }));
+    EXPECT_EQ(dialogs.Boxes()[0].text.toStdString(),
+              "(HvSNMP++) Bad syntax of the associated SNMP variable's (partial) data!");
+    EXPECT_EQ(dialogs.Boxes()[0].caption, HvDialogs::ProgramFileName());
+    EXPECT_FALSE(b.Busy);
+    EXPECT_FALSE(called);
+
+    // With a status control the text goes to the status line instead.
+    auto* status = new QPlainTextEdit(&page);
+    b.SetStatusControl(status);
+    dialogs.Clear();
+    b.Get();
+    ASSERT_TRUE(WaitUntil([&] { return !status->toPlainText().isEmpty(); }));
+    EXPECT_TRUE(status->toPlainText().startsWith("Get: (HvSNMP++) Bad syntax")) << status->toPlainText().toStdString();
+    EXPECT_TRUE(dialogs.Boxes().isEmpty());
+}
+
+TEST_F(AgentBindingTest, ClosingWithAnOutstandingGetCallsNothing) {
+    auto* name = new QLineEdit(&page);
+    bool called = false;
+    {
+        HvSNMPRequest2Edits b(&page);
+        Load(b, kScalars, SVT_SV, 0);
+        b.BindFormat(1, "%s", name);
+        b.OnGetDone = [&](HvSNMPRequest2Controls&, const HvSNMPError&) { called = true; };
+        ASSERT_TRUE(b.Get());
+        ASSERT_TRUE(b.Busy);
+    }  // waits for the reply, which finds nobody to deliver to
+    EXPECT_FALSE(called);
+    EXPECT_EQ(name->text(), "");
+    name->setText("still works");
+    EXPECT_EQ(name->text(), "still works");
 }
 
 }  // namespace

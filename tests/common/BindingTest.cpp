@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "HvRadioGroup.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvScriptedDialogs.h"
+#include "HvStatusBar.h"
 #include "HvValueText.h"
 
 using namespace HvSyntax;
@@ -247,6 +249,38 @@ TEST_F(BindingTest, InvalidItemsAreNotShownAndUnbindDetachesEdits) {
 
     binding.EnableControls(false);
     EXPECT_FALSE(gone->isEnabled());
+}
+
+TEST_F(BindingTest, ErrorsGoToTheStatusLineAndAMessageBox) {
+    HvSNMPError error;
+    error.Code = -405;
+    error.Message = "(SNMPClass) SNMP request timed out!";
+    auto* memo = new QPlainTextEdit(&page);
+    auto* bar = new HvStatusBar(&page);
+    QLabel* panel = bar->AddPanel(100);
+    const QRegularExpression line(R"(^Get: \(SNMPClass\) SNMP request timed out!\. Receive at \d\d:\d\d:\d\d (AM|PM)\.$)");
+
+    binding.SetStatusControl(memo);
+    binding.DoGetError(error);
+    binding.DoGetError(error);
+    const QStringList lines = memo->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(line.match(lines[1]).hasMatch()) << lines[1].toStdString();
+    ASSERT_EQ(dialogs.Boxes().size(), 2);
+    EXPECT_EQ(dialogs.Boxes()[0].text.toStdString(), error.Message);
+    EXPECT_EQ(dialogs.Boxes()[0].caption, HvDialogs::ProgramFileName());
+    EXPECT_EQ(dialogs.Boxes()[0].parent, &page);
+
+    binding.SetStatusControl(bar);
+    binding.DoSetError(error);
+    EXPECT_TRUE(bar->SimpleText().startsWith("Set: (SNMPClass)"));
+    EXPECT_EQ(binding.LastOperation, 1);
+
+    binding.Request.VarList.ListName = "radio";
+    binding.SetStatusControl(panel);
+    binding.DoGetError(error);
+    EXPECT_TRUE(panel->text().startsWith("Get: (SNMPClass) SNMP request timed out! Request:radio. Receive at "))
+        << panel->text().toStdString();
 }
 
 TEST(BindingLifetime, EditsOutliveTheirBinding) {

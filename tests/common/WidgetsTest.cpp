@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HvRadioGroup.h"
+#include "HvScriptedDialogs.h"
 #include "HvStatusBar.h"
 
 namespace {
@@ -55,6 +56,33 @@ TEST(StatusBar, SimpleTextOrPanels) {
     bar.SetSimplePanel(false);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->width(), 120);
+}
+
+TEST(Dialogs, ScriptedAnswersAreUsedAndRecorded) {
+    QWidget parent;
+    {
+        HvScriptedDialogs dialogs;
+        dialogs.QueueAnswer(HvDialogs::AnswerCancel);
+        dialogs.QueueFileName("/tmp/fw.bin");
+        EXPECT_FALSE(HvDialogs::Confirm(&parent, "Warning", "Upgrade now?"));
+        EXPECT_TRUE(HvDialogs::Confirm(&parent, "Warning", "Again?"));  // nothing queued: OK
+        HvDialogs::FrameworkMessage(&parent, "(HvCommon) Ok!");
+        EXPECT_EQ(HvDialogs::Current().OpenFileName(&parent, "Open", "", "*.bin"), "/tmp/fw.bin");
+        EXPECT_EQ(HvDialogs::Current().SaveFileName(&parent, "Save", "", "*.dcf"), "");
+        HvDialogs::InputBeep();
+
+        ASSERT_EQ(dialogs.Boxes().size(), 5);
+        EXPECT_EQ(dialogs.Boxes()[0].caption, "Warning");
+        EXPECT_EQ(dialogs.Boxes()[0].buttons, HvDialogs::OkCancel);
+        EXPECT_EQ(dialogs.Boxes()[2].caption, HvDialogs::ProgramFileName());
+        EXPECT_EQ(dialogs.Boxes()[2].buttons, HvDialogs::Ok);
+        EXPECT_EQ(dialogs.Boxes()[3].kind, HvScriptedDialogs::Shown::OpenFile);
+        EXPECT_EQ(dialogs.Texts(), (QStringList{"Upgrade now?", "Again?", "(HvCommon) Ok!"}));
+        ASSERT_EQ(dialogs.Beeps().size(), 1);
+        EXPECT_EQ(dialogs.Beeps()[0].frequencyHz, 1000);
+        EXPECT_EQ(&HvDialogs::Current(), &dialogs);
+    }
+    EXPECT_EQ(HvDialogs::ProgramFileName(), "common_widget_tests");
 }
 
 }  // namespace

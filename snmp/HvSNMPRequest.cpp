@@ -8,6 +8,7 @@
 #include "HvOptionList.h"
 #include "HvSNMPSession.h"
 #include "HvSnmpEngine.h"
+#include "HvSnmpEventProcessor.h"
 #include "HvText.h"
 #include "HvValueText.h"
 
@@ -70,10 +71,11 @@ HvSNMPRequest::~HvSNMPRequest() {
     Alive = 0;
     // Let pending replies arrive; a completion running right now (which may be what is
     // destroying this request) is not waited for.
-    if (QCoreApplication::instance()) {
+    // The event timer wakes the wait at least every 20 ms.
+    if (QCoreApplication::instance() && HvSnmpEventProcessor::Instance().Active()) {
         const QDeadlineTimer deadline(DestroyWaitMs);
         while (Outstanding - inCallback_ > 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

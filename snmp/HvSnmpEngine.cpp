@@ -1,5 +1,7 @@
 #include "HvSnmpEngine.h"
 
+#include "HvEngineIdProbe.h"
+
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/keytools.h>
@@ -7,9 +9,12 @@
 #include <net-snmp/library/transform_oids.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
+#include <unistd.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <arpa/inet.h>
@@ -205,7 +210,8 @@ HvVb ToVb(const netsnmp_variable_list* v) {
 }
 
 // "udp:1.2.3.4:161" or "udp6:[::1]:161"; empty when the address does not resolve.
-std::string PeerName(const std::string& address, std::uint16_t port) {
+std::string PeerName(const std::string& address, std::uint16_t port, sockaddr_storage* resolved = nullptr,
+                     socklen_t* resolvedLength = nullptr) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
@@ -216,9 +222,15 @@ std::string PeerName(const std::string& address, std::uint16_t port) {
     if (found->ai_family == AF_INET) {
         inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
         peer = std::string("udp:") + text + ":" + std::to_string(port);
+        reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_port = htons(port);
     } else if (found->ai_family == AF_INET6) {
         inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(found->ai_addr)->sin6_addr, text, sizeof text);
         peer = std::string("udp6:[") + text + "]:" + std::to_string(port);
+        reinterpret_cast<sockaddr_in6*>(found->ai_addr)->sin6_port = htons(port);
+    }
+    if (resolved && !peer.empty() && found->ai_addrlen <= sizeof(sockaddr_storage)) {
+        std::memcpy(resolved, found->ai_addr, found->ai_addrlen);
+        *resolvedLength = found->ai_addrlen;
     }
     freeaddrinfo(found);
     return peer;
@@ -245,6 +257,14 @@ struct HvSnmpEngine::Session {
     std::string securityName;
     int securityLevel = SNMP_SEC_LEVEL_NOAUTH;
     std::string userAuthKey, userPrivKey;  // localized keys of the user this session registered
+    sockaddr_storage agent{};
+    socklen_t agentLength = 0;
+    // Engine-ID discovery in flight: its own socket, message ID, tries left and deadline.
+    int probeFd = -1;
+    std::int32_t probeId = 0;
+    int probeTriesLeft = 0;
+    long probeTimeoutMs = 0;
+    std::chrono::steady_clock::time_point probeDeadline;
 };
 
 struct HvSnmpEngine::Exchange {
@@ -253,7 +273,6 @@ struct HvSnmpEngine::Exchange {
     HvSnmpTarget target;
     HvPduKind kind = HvPduKind::Get;
     std::vector<HvVb> sent;
-    bool probe = false;
     bool finished = false;
     HvSnmpReply result;
 };
@@ -310,7 +329,9 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
                '\n' + std::to_string(t.PrivProtocol) + '\n' + t.AuthPassword + '\n' + t.PrivPassword;
     if (auto it = sessions_.find(key); it != sessions_.end()) return it->second.get();
 
-    const std::string peer = PeerName(t.Address, t.Port);
+    sockaddr_storage agent{};
+    socklen_t agentLength = 0;
+    const std::string peer = PeerName(t.Address, t.Port, &agent, &agentLength);
     if (peer.empty()) { status = UsmAddressError; return nullptr; }
 
     netsnmp_session init;
@@ -355,6 +376,8 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
     s->async = async;
     s->v3 = v3;
     s->peerKey = t.Address + "/" + std::to_string(t.Port);
+    s->agent = agent;
+    s->agentLength = agentLength;
     s->securityName = t.SecurityName;
     s->securityLevel = t.SecurityLevel == 3 ? SNMP_SEC_LEVEL_AUTHPRIV
                        : t.SecurityLevel == 2 ? SNMP_SEC_LEVEL_AUTHNOPRIV
@@ -449,30 +472,66 @@ int HvSnmpEngine::StartExchange(Session& s, HvPduKind kind, const std::vector<Hv
     return StatusOk;
 }
 
-// An empty get without authentication: the agent answers with a report that carries its
-// engine ID, which needs no user of ours to be known yet.
+// Discovery runs beside the library, which would otherwise probe synchronously on the
+// first send and block the caller for the time-out times the tries.
 void HvSnmpEngine::Discover(Session& s) {
     s.discovery = Session::Discovery::Probing;
-    const long id = nextId_++;
-    auto ex = std::make_unique<Exchange>();
-    ex->session = &s;
-    ex->probe = true;
+    HvSnmpTarget target;
     if (!s.waiting.empty()) {
-        if (auto first = exchanges_.find(s.waiting.front()); first != exchanges_.end()) ex->target = first->second->target;
+        if (auto first = exchanges_.find(s.waiting.front()); first != exchanges_.end()) target = first->second->target;
     }
-    const HvSnmpTarget target = ex->target;
-    exchanges_.emplace(id, std::move(ex));
-    netsnmp_session* ss = snmp_sess_session(s.handle);
-    ss->timeout = static_cast<long>(target.Timeout) * 10000L;
-    ss->retries = target.Retries < 0 ? 0 : target.Retries;
-    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
-    pdu->securityLevel = SNMP_SEC_LEVEL_NOAUTH;
-    if (snmp_sess_async_send(s.handle, pdu, &HvSnmpEngineCallback, reinterpret_cast<void*>(static_cast<std::intptr_t>(id))) == 0) {
-        const int st = SessionError(s.handle);
-        snmp_free_pdu(pdu);
-        exchanges_.erase(id);
-        OnDiscovered(s, st, {});
+    s.probeFd = socket(s.agent.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s.probeFd < 0 || connect(s.probeFd, reinterpret_cast<const sockaddr*>(&s.agent), s.agentLength) != 0) {
+        EndProbe(s);
+        OnDiscovered(s, StatusGeneralError, {});
+        return;
     }
+    static std::int32_t nextProbeId = 0x3A000000;
+    s.probeId = ++nextProbeId;
+    s.probeTriesLeft = target.Retries < 0 ? 0 : target.Retries;
+    s.probeTimeoutMs = std::max<long>(10, static_cast<long>(target.Timeout) * 10);
+    SendProbe(s);
+    if (s.async && socketsChanged_) socketsChanged_();
+}
+
+void HvSnmpEngine::SendProbe(Session& s) {
+    const std::string request = HvEngineIdProbe::Request(s.probeId);
+    // A refused datagram shows up as an error on a later read; the deadline still applies.
+    (void)send(s.probeFd, request.data(), request.size(), 0);
+    s.probeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.probeTimeoutMs);
+}
+
+void HvSnmpEngine::EndProbe(Session& s) {
+    if (s.probeFd >= 0) close(s.probeFd);
+    s.probeFd = -1;
+    if (s.async && socketsChanged_) socketsChanged_();
+}
+
+void HvSnmpEngine::PollProbe(Session& s) {
+    if (s.probeFd < 0) return;
+    char buffer[2048];
+    while (true) {
+        const ssize_t n = recv(s.probeFd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EINTR || errno == ECONNREFUSED)) continue;
+        if (n < 0) break;
+        HvEngineIdProbe::Report report;
+        if (!HvEngineIdProbe::Parse(std::string_view(buffer, static_cast<size_t>(n)), report) ||
+            report.MessageId != s.probeId || report.EngineId.empty())
+            continue;
+        set_enginetime(reinterpret_cast<const u_char*>(report.EngineId.data()), static_cast<u_int>(report.EngineId.size()),
+                       report.Boots, report.Time, TRUE);
+        EndProbe(s);
+        OnDiscovered(s, StatusOk, report.EngineId);
+        return;
+    }
+    if (std::chrono::steady_clock::now() < s.probeDeadline) return;
+    if (s.probeTriesLeft > 0) {
+        --s.probeTriesLeft;
+        SendProbe(s);
+        return;
+    }
+    EndProbe(s);
+    OnDiscovered(s, closing_ ? StatusSessionDestroyed : StatusTimeout, {});
 }
 
 void HvSnmpEngine::OnDiscovered(Session& s, int status, const std::string& engineId) {
@@ -501,16 +560,6 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
     HvSnmpReply reply;
     switch (op) {
     case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
-        if (ex.probe) {
-            Session& s = *ex.session;
-            const std::string engineId = Bytes(pdu->securityEngineID, pdu->securityEngineIDLen);
-            const int st = engineId.empty() ? (pdu->command == SNMP_MSG_REPORT ? FromLibError(snmpv3_get_report_type(pdu))
-                                                                              : StatusGeneralError)
-                                            : StatusOk;
-            exchanges_.erase(it);
-            OnDiscovered(s, st, engineId);
-            return;
-        }
         if (pdu->command == SNMP_MSG_REPORT) {
             reply.Status = FromLibError(snmpv3_get_report_type(pdu));
             reply.Vbs = ex.sent;
@@ -532,12 +581,6 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
         break;
     default:
         // RESEND, SEC_ERROR (a RECEIVED with the report follows) and CONNECT deliver nothing.
-        return;
-    }
-    if (ex.probe) {
-        Session& s = *ex.session;
-        exchanges_.erase(it);
-        OnDiscovered(s, reply.Status, {});
         return;
     }
     Complete(id, std::move(reply));
@@ -574,6 +617,20 @@ void HvSnmpEngine::DeliverReady() {
 
 void HvSnmpEngine::PumpUntil(Session& s, const std::function<bool()>& done) {
     while (!done()) {
+        if (s.probeFd >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(s.probeDeadline - std::chrono::steady_clock::now());
+            fd_set probe;
+            FD_ZERO(&probe);
+            FD_SET(s.probeFd, &probe);
+            timeval wait{};
+            if (left.count() > 0) {
+                wait.tv_sec = static_cast<long>(left.count() / 1000000);
+                wait.tv_usec = static_cast<long>(left.count() % 1000000);
+            }
+            select(s.probeFd + 1, &probe, nullptr, nullptr, &wait);
+            PollProbe(s);
+            continue;
+        }
         int numfds = 0;
         fd_set fds;
         FD_ZERO(&fds);
@@ -649,6 +706,7 @@ int HvSnmpEngine::SendAsync(const HvSnmpTarget& t, HvPduKind kind, const std::ve
 void HvSnmpEngine::ProcessEvents() {
     for (auto& [key, s] : sessions_) {
         if (!s->async) continue;
+        PollProbe(*s);
         int numfds = 0;
         fd_set fds;
         FD_ZERO(&fds);
@@ -665,6 +723,10 @@ void HvSnmpEngine::ProcessEvents() {
 void HvSnmpEngine::ReadSocket(int fd) {
     for (auto& [key, s] : sessions_) {
         if (!s->async) continue;
+        if (s->probeFd == fd) {
+            PollProbe(*s);
+            break;
+        }
         netsnmp_transport* transport = snmp_sess_transport(s->handle);
         if (!transport || transport->sock != fd) continue;
         fd_set fds;
@@ -681,23 +743,27 @@ std::vector<int> HvSnmpEngine::AsyncSockets() const {
     for (const auto& [key, s] : sessions_) {
         if (!s->async) continue;
         if (netsnmp_transport* transport = snmp_sess_transport(s->handle)) fds.push_back(transport->sock);
+        if (s->probeFd >= 0) fds.push_back(s->probeFd);
     }
     return fds;
 }
 
 void HvSnmpEngine::CloseAll() {
     closing_ = true;
-    for (auto& [key, s] : sessions_) snmp_sess_close(s->handle);
+    for (auto& [key, s] : sessions_) {
+        if (s->probeFd >= 0) {
+            close(s->probeFd);
+            s->probeFd = -1;
+        }
+        snmp_sess_close(s->handle);
+    }
     std::vector<long> open;
     for (const auto& [id, ex] : exchanges_)
         if (!ex->finished) open.push_back(id);
     for (long id : open) {
         auto it = exchanges_.find(id);
         if (it == exchanges_.end()) continue;
-        if (it->second->probe)
-            exchanges_.erase(it);
-        else
-            Complete(id, HvSnmpReply{StatusSessionDestroyed, 0, it->second->sent});
+        Complete(id, HvSnmpReply{StatusSessionDestroyed, 0, it->second->sent});
     }
     sessions_.clear();
     closing_ = false;

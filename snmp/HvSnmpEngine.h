@@ -6,8 +6,8 @@
 //
 // Sessions are cached per target identity; synchronous and asynchronous exchanges use
 // separate sessions so that a blocking exchange never dispatches asynchronous replies.
-// SNMPv3 engine IDs are discovered with an unauthenticated probe sent like any other
-// exchange, so an asynchronous first request never blocks the caller.
+// SNMPv3 engine IDs are discovered with an unauthenticated probe on a socket of its own,
+// polled like the sessions, so an asynchronous first request never blocks the caller.
 #include "HvSnmpTarget.h"
 #include "HvVb.h"
 
@@ -78,6 +78,9 @@ private:
     int StartExchange(Session& s, HvPduKind kind, const std::vector<HvVb>& vbs, const HvSnmpTarget& target,
                       long id);
     void Discover(Session& s);
+    void SendProbe(Session& s);
+    void PollProbe(Session& s);
+    void EndProbe(Session& s);
     void OnDiscovered(Session& s, int status, const std::string& engineId);
     void ApplyEngineId(Session& s, const std::string& engineId);
     int RegisterUser(Session& s);

@@ -37,9 +37,12 @@ void HvSnmpEventProcessor::Tick() {
 void HvSnmpEventProcessor::RefreshSockets() {
     const std::vector<int> fds = HvSnmpEngine::Instance().AsyncSockets();
     for (auto it = notifiers_.begin(); it != notifiers_.end();) {
-        if (std::find(fds.begin(), fds.end(), it->first) == fds.end())
+        if (std::find(fds.begin(), fds.end(), it->first) == fds.end()) {
+            // The change may come from inside this notifier's own signal.
+            it->second->setEnabled(false);
+            it->second.release()->deleteLater();
             it = notifiers_.erase(it);
-        else
+        } else
             ++it;
     }
     for (int fd : fds) {

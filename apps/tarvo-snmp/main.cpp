@@ -80,7 +80,7 @@ int RunAsync(const HvSnmpCommand& command, HvSNMPRequest& request, std::optional
         request.GetAsync(done, nullptr, true);
     // A refusal before sending went to OnError and nothing is outstanding.
     while (exitCode < 0 && !failure && request.Outstanding > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (exitCode >= 0) return exitCode;
     return failure ? Fail(failure->Code, failure->Message) : Fail(-401, MessageText(-401));
 }

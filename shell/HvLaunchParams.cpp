@@ -3,77 +3,104 @@
 #include "HvIniFile.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 namespace {
 const QString kSection = QStringLiteral("Program Information");
 
-// A whole number in int range, optionally signed and surrounded by blanks; the increment
-// of the "counted from 0" fields must stay in range too.
-std::optional<int> WholeNumber(const QString& text, int add = 0) {
+using TextField = std::string& (*)(HvLaunchSettings&);
+using NumberField = void (*)(HvLaunchSettings&, int);
+
+struct Number {
+    NumberField set;
+    int add;  // 1 for the fields the file and switches count from 0
+    long long low, high;
+};
+
+constexpr long long kIntLow = INT_MIN, kIntHigh = INT_MAX;
+
+// A whole number, optionally signed and surrounded by blanks, that fits its field after
+// the increment.
+std::optional<int> WholeNumber(const QString& text, const Number& n) {
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v + add < INT_MIN || v + add > INT_MAX)
+    if (!ok || v + n.add < n.low || v + n.add > n.high)
         return std::nullopt;
-    return static_cast<int>(v + add);
+    return static_cast<int>(v + n.add);
 }
 
-QString SwitchError(const QString& sw) {
-    return QStringLiteral("The launch switch \"%1\" needs a whole number.").arg(sw);
+QString RangeText(const Number& n) {
+    if (n.low == kIntLow)
+        return QStringLiteral("a whole number");
+    return QStringLiteral("a whole number from %1 to %2").arg(n.low - n.add).arg(n.high - n.add);
 }
 
-enum class Kind { Text, Number, NumberPlusOne };
+// clang-format off
+const Number kPort{[](HvLaunchSettings& s, int v) { s.Device.Port = static_cast<std::uint16_t>(v); }, 0, 0, 65535};
+const Number kVersion{[](HvLaunchSettings& s, int v) { s.Security.Version = static_cast<std::uint8_t>(v); }, 0, 0, 255};
+const Number kModel{[](HvLaunchSettings& s, int v) { s.Security.SecurityModel = v; }, 0, kIntLow, kIntHigh};
+const Number kLevel{[](HvLaunchSettings& s, int v) { s.Security.SecurityLevel = v; }, 1, kIntLow, kIntHigh};
+const Number kAuth{[](HvLaunchSettings& s, int v) { s.Security.AuthProtocol = v; }, 1, kIntLow, kIntHigh};
+const Number kPriv{[](HvLaunchSettings& s, int v) { s.Security.PrivProtocol = v; }, 1, kIntLow, kIntHigh};
+
+std::string& ReadCommunity(HvLaunchSettings& s) { return s.Security.ReadCommunity; }
+std::string& WriteCommunity(HvLaunchSettings& s) { return s.Security.WriteCommunity; }
+std::string& ContextName(HvLaunchSettings& s) { return s.Scope.ContextName; }
+std::string& ContextEngineID(HvLaunchSettings& s) { return s.Scope.ContextEngineID; }
+std::string& SecurityName(HvLaunchSettings& s) { return s.Security.SecurityName; }
+std::string& AuthPassword(HvLaunchSettings& s) { return s.Security.AuthPassword; }
+std::string& PrivPassword(HvLaunchSettings& s) { return s.Security.PrivPassword; }
 
 struct Switch {
     const char* name;
-    Kind kind;
     bool version3Only;
-    QString HvLaunchSettings::* text;
-    int HvLaunchSettings::* number;
+    TextField text;        // or
+    const Number* number;
 };
 
 // In the order they are looked for; the first one found in an argument decides it.
 const Switch kSwitches[] = {
-    {"/R", Kind::Text, false, &HvLaunchSettings::ReadCommunity, nullptr},
-    {"/W", Kind::Text, false, &HvLaunchSettings::WriteCommunity, nullptr},
-    {"/v", Kind::Number, false, nullptr, &HvLaunchSettings::Version},
-    {"/t", Kind::Number, true, nullptr, &HvLaunchSettings::Port},
-    {"/c", Kind::Text, true, &HvLaunchSettings::ContextName, nullptr},
-    {"/d", Kind::Text, true, &HvLaunchSettings::ContextEngineID, nullptr},
-    {"/m", Kind::Number, true, nullptr, &HvLaunchSettings::SecurityModel},
-    {"/l", Kind::NumberPlusOne, true, nullptr, &HvLaunchSettings::SecurityLevel},
-    {"/n", Kind::Text, true, &HvLaunchSettings::SecurityName, nullptr},
-    {"/A", Kind::Text, true, &HvLaunchSettings::AuthPassword, nullptr},
-    {"/P", Kind::Text, true, &HvLaunchSettings::PrivPassword, nullptr},
-    {"/a", Kind::NumberPlusOne, true, nullptr, &HvLaunchSettings::AuthProtocol},
-    {"/p", Kind::NumberPlusOne, true, nullptr, &HvLaunchSettings::PrivProtocol},
+    {"/R", false, ReadCommunity, nullptr},
+    {"/W", false, WriteCommunity, nullptr},
+    {"/v", false, nullptr, &kVersion},
+    {"/t", true, nullptr, &kPort},
+    {"/c", true, ContextName, nullptr},
+    {"/d", true, ContextEngineID, nullptr},
+    {"/m", true, nullptr, &kModel},
+    {"/l", true, nullptr, &kLevel},
+    {"/n", true, SecurityName, nullptr},
+    {"/A", true, AuthPassword, nullptr},
+    {"/P", true, PrivPassword, nullptr},
+    {"/a", true, nullptr, &kAuth},
+    {"/p", true, nullptr, &kPriv},
 };
 
 enum class When { Always, NotEmpty, NotZero };
 
 struct CfgKey {
     const char* name;
-    Kind kind;
     When when;
-    QString HvLaunchSettings::* text;
-    int HvLaunchSettings::* number;
+    TextField text;
+    const Number* number;
 };
 
 // In the order they are read. The file counts levels and protocols from 0, the session from 1.
 const CfgKey kCfgKeys[] = {
-    {"AgentPort", Kind::Number, When::Always, nullptr, &HvLaunchSettings::Port},
-    {"Version", Kind::Number, When::Always, nullptr, &HvLaunchSettings::Version},
-    {"ContextName", Kind::Text, When::NotEmpty, &HvLaunchSettings::ContextName, nullptr},
-    {"ContextEngineID", Kind::Text, When::Always, &HvLaunchSettings::ContextEngineID, nullptr},
-    {"SecurityModel", Kind::Number, When::Always, nullptr, &HvLaunchSettings::SecurityModel},
-    {"SecurityLevel", Kind::NumberPlusOne, When::NotZero, nullptr, &HvLaunchSettings::SecurityLevel},
-    {"SecurityName", Kind::Text, When::Always, &HvLaunchSettings::SecurityName, nullptr},
-    {"AuthProtocol", Kind::NumberPlusOne, When::NotZero, nullptr, &HvLaunchSettings::AuthProtocol},
-    {"PrivProtocol", Kind::NumberPlusOne, When::NotZero, nullptr, &HvLaunchSettings::PrivProtocol},
-    {"AuthPassword", Kind::Text, When::NotEmpty, &HvLaunchSettings::AuthPassword, nullptr},
-    {"PrivPassword", Kind::Text, When::NotEmpty, &HvLaunchSettings::PrivPassword, nullptr},
+    {"AgentPort", When::Always, nullptr, &kPort},
+    {"Version", When::Always, nullptr, &kVersion},
+    {"ContextName", When::NotEmpty, ContextName, nullptr},
+    {"ContextEngineID", When::Always, ContextEngineID, nullptr},
+    {"SecurityModel", When::Always, nullptr, &kModel},
+    {"SecurityLevel", When::NotZero, nullptr, &kLevel},
+    {"SecurityName", When::Always, SecurityName, nullptr},
+    {"AuthProtocol", When::NotZero, nullptr, &kAuth},
+    {"PrivProtocol", When::NotZero, nullptr, &kPriv},
+    {"AuthPassword", When::NotEmpty, AuthPassword, nullptr},
+    {"PrivPassword", When::NotEmpty, PrivPassword, nullptr},
 };
+// clang-format on
 }  // namespace
 
 QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& settings) {
@@ -81,7 +108,7 @@ QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& se
         const qsizetype at = argument.indexOf(QStringLiteral("/I"));
         if (at >= 0) {
             agentAddressText_ = argument.mid(at + 2);
-            settings.Address = agentAddressText_;
+            settings.Device.Address = agentAddressText_.toStdString();
             continue;
         }
         if (QString error = ApplyCfgFile(settings); !error.isEmpty())
@@ -100,16 +127,16 @@ QString HvLaunchParams::ApplyCfgFile(HvLaunchSettings& settings) {
         const QString value = cfg.Value(kSection, QString::fromLatin1(key.name));
         if ((key.when == When::NotEmpty && value.isEmpty()) || (key.when == When::NotZero && value == u"0"))
             continue;
-        if (key.kind == Kind::Text) {
-            settings.*key.text = value;
+        if (key.text) {
+            key.text(settings) = value.toStdString();
             continue;
         }
-        const auto number = WholeNumber(value, key.kind == Kind::NumberPlusOne ? 1 : 0);
+        const auto number = WholeNumber(value, *key.number);
         if (!number)
-            return QStringLiteral("The key \"%1\" in \"%2\" is missing or holds no whole number.")
-                .arg(QString::fromLatin1(key.name), CfgFileName());
-        settings.*key.number = *number;
-        if (key.number == &HvLaunchSettings::Version)
+            return QStringLiteral("The key \"%1\" in \"%2\" is missing or does not hold %3.")
+                .arg(QString::fromLatin1(key.name), CfgFileName(), RangeText(*key.number));
+        key.number->set(settings, *number);
+        if (key.number == &kVersion)
             cfgVersionText_ = QString::number(*number);
     }
     return {};
@@ -117,21 +144,21 @@ QString HvLaunchParams::ApplyCfgFile(HvLaunchSettings& settings) {
 
 QString HvLaunchParams::ApplySwitch(const QString& argument, HvLaunchSettings& settings) {
     for (const Switch& sw : kSwitches) {
-        if (sw.version3Only && cfgVersionText_ != u"3" && settings.Version != 3)
+        if (sw.version3Only && cfgVersionText_ != u"3" && settings.Security.Version != 3)
             break;  // the remaining switches are all version-3 only
         const QString name = QString::fromLatin1(sw.name);
         const qsizetype at = argument.indexOf(name);
         if (at < 0)
             continue;
         const QString value = argument.mid(at + name.size());
-        if (sw.kind == Kind::Text) {
-            settings.*sw.text = value;
-        } else {
-            const auto number = WholeNumber(value, sw.kind == Kind::NumberPlusOne ? 1 : 0);
-            if (!number)
-                return SwitchError(name);
-            settings.*sw.number = *number;
+        if (sw.text) {
+            sw.text(settings) = value.toStdString();
+            return {};
         }
+        const auto number = WholeNumber(value, *sw.number);
+        if (!number)
+            return QStringLiteral("The launch switch \"%1\" needs %2.").arg(name, RangeText(*sw.number));
+        sw.number->set(settings, *number);
         return {};
     }
     return {};

@@ -21,6 +21,19 @@ const std::string kV3Cfg =
     "AgentPort=2161\nVersion=3\nContextName=\nContextEngineID=\nSecurityModel=3\nSecurityLevel=0\n"
     "SecurityName=\nAuthProtocol=0\nPrivProtocol=0\nAuthPassword=\nPrivPassword=\n";
 
+// Every field in one comparable text, so a mismatch shows which one.
+std::string Fields(const HvLaunchSettings& s) {
+    const auto& d = s.Device;
+    const auto& c = s.Scope;
+    const auto& x = s.Security;
+    return "address=" + d.Address + " port=" + std::to_string(d.Port) + " version=" + std::to_string(x.Version) +
+           " read=" + x.ReadCommunity + " write=" + x.WriteCommunity + " context=" + c.ContextName +
+           " engine=" + c.ContextEngineID + " model=" + std::to_string(x.SecurityModel) +
+           " level=" + std::to_string(x.SecurityLevel) + " name=" + x.SecurityName + " auth=" + x.AuthPassword +
+           " priv=" + x.PrivPassword + " authproto=" + std::to_string(x.AuthProtocol) +
+           " privproto=" + std::to_string(x.PrivProtocol);
+}
+
 struct LaunchCase {
     const char* name;
     QStringList args;
@@ -42,16 +55,7 @@ TEST_P(LaunchParams, FillTheSettings) {
     ASSERT_EQ(params.Parse(c.args, settings), QString());
     HvLaunchSettings expected;
     c.expect(expected);
-    EXPECT_EQ(settings.Address, expected.Address);
-    EXPECT_EQ(settings.Port, expected.Port);
-    EXPECT_EQ(settings.Version, expected.Version);
-    EXPECT_EQ(settings.ReadCommunity, expected.ReadCommunity);
-    EXPECT_EQ(settings.WriteCommunity, expected.WriteCommunity);
-    EXPECT_EQ(settings.SecurityName, expected.SecurityName);
-    EXPECT_EQ(settings.SecurityLevel, expected.SecurityLevel);
-    EXPECT_EQ(settings.AuthPassword, expected.AuthPassword);
-    EXPECT_EQ(settings.ContextName, expected.ContextName);
-    EXPECT_TRUE(settings == expected);
+    EXPECT_EQ(Fields(settings), Fields(expected));
     EXPECT_EQ(params.AgentAddressText(), c.address);
 }
 
@@ -59,59 +63,59 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LaunchParams,
     testing::Values(
         LaunchCase{"CommunityAndVersion", {"/I10.0.0.1", "/Rpublic", "/v1"}, nullptr, "",
-                   [](auto& s) { s.Address = "10.0.0.1"; s.ReadCommunity = "public"; s.Version = 1; }, "10.0.0.1"},
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "public"; s.Security.Version = 1; }, "10.0.0.1"},
         LaunchCase{"PortOnlyForVersion3", {"/I10.0.0.1", "/v1", "/t1161"}, nullptr, "",
-                   [](auto& s) { s.Address = "10.0.0.1"; s.Version = 1; }, "10.0.0.1"},
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.Version = 1; }, "10.0.0.1"},
         LaunchCase{"Version3Switches", {"/I10.0.0.1", "/v3", "/t1161", "/nuser", "/l2"}, nullptr, "",
                    [](auto& s) {
-                       s.Address = "10.0.0.1"; s.Version = 3; s.Port = 1161; s.SecurityName = "user"; s.SecurityLevel = 3;
+                       s.Device.Address = "10.0.0.1"; s.Security.Version = 3; s.Device.Port = 1161; s.Security.SecurityName = "user"; s.Security.SecurityLevel = 3;
                    }, "10.0.0.1"},
         LaunchCase{"AllVersion3Switches",
                    {"/I::1", "/v3", "/cctx", "/d8000", "/m3", "/l1", "/A", "/Aauth", "/Ppriv", "/a1", "/p0", "/Wwr"},
                    nullptr, "",
                    [](auto& s) {
-                       s.Address = "::1"; s.Version = 3; s.ContextName = "ctx"; s.ContextEngineID = "8000";
-                       s.SecurityModel = 3; s.SecurityLevel = 2; s.AuthPassword = "auth"; s.PrivPassword = "priv";
-                       s.AuthProtocol = 2; s.PrivProtocol = 1; s.WriteCommunity = "wr";
+                       s.Device.Address = "::1"; s.Security.Version = 3; s.Scope.ContextName = "ctx"; s.Scope.ContextEngineID = "8000";
+                       s.Security.SecurityModel = 3; s.Security.SecurityLevel = 2; s.Security.AuthPassword = "auth"; s.Security.PrivPassword = "priv";
+                       s.Security.AuthProtocol = 2; s.Security.PrivProtocol = 1; s.Security.WriteCommunity = "wr";
                    }, "::1"},
         LaunchCase{"CfgLevelCountsFromZero", {"/I10.0.0.1", "/Rx"}, "10.0.0.1.cfg", "SecurityLevel=1\n" + kV3Cfg,
                    [](auto& s) {
-                       s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 2161; s.Version = 3;
-                       s.SecurityModel = 3; s.SecurityLevel = 2;
+                       s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 2161; s.Security.Version = 3;
+                       s.Security.SecurityModel = 3; s.Security.SecurityLevel = 2;
                    }, "10.0.0.1"},
         LaunchCase{"CfgZeroKeepsDefaults", {"/I10.0.0.1", "/Rx"}, "10.0.0.1.cfg", "Version=1\n" + kV3Cfg,
                    [](auto& s) {
-                       s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 2161; s.Version = 1; s.SecurityModel = 3;
+                       s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 2161; s.Security.Version = 1; s.Security.SecurityModel = 3;
                    }, "10.0.0.1"},
         LaunchCase{"CfgVersion3EnablesSwitches", {"/I10.0.0.1", "/Rx", "/nops"}, "10.0.0.1.cfg",
                    "Version=3\nAgentPort=161\nSecurityModel=3\nSecurityLevel=0\nAuthProtocol=0\nPrivProtocol=0\n",
                    [](auto& s) {
-                       s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Version = 3; s.SecurityModel = 3;
-                       s.SecurityName = "ops";
+                       s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Security.Version = 3; s.Security.SecurityModel = 3;
+                       s.Security.SecurityName = "ops";
                    }, "10.0.0.1"},
         LaunchCase{"CfgReappliedBeforeLaterArgument", {"/I10.0.0.1", "/v3", "/t1161", "/Rx"}, "10.0.0.1.cfg", kV3Cfg,
-                   [](auto& s) { s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 2161; s.Version = 3; s.SecurityModel = 3; },
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 2161; s.Security.Version = 3; s.Security.SecurityModel = 3; },
                    "10.0.0.1"},
         LaunchCase{"LastArgumentWinsOverCfg", {"/I10.0.0.1", "/Rx", "/v3", "/t1161"}, "10.0.0.1.cfg", kV3Cfg,
-                   [](auto& s) { s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 1161; s.Version = 3; s.SecurityModel = 3; },
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 1161; s.Security.Version = 3; s.Security.SecurityModel = 3; },
                    "10.0.0.1"},
         LaunchCase{"CfgEmptyTextKeys", {"/I10.0.0.1", "/cctx", "/Aauth", "/nme", "/Rx"}, "10.0.0.1.cfg", kV3Cfg,
                    [](auto& s) {
                        // ContextName and AuthPassword survive the empty file values, SecurityName does not.
-                       s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 2161; s.Version = 3; s.SecurityModel = 3;
-                       s.ContextName = "ctx"; s.AuthPassword = "auth";
+                       s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 2161; s.Security.Version = 3; s.Security.SecurityModel = 3;
+                       s.Scope.ContextName = "ctx"; s.Security.AuthPassword = "auth";
                    }, "10.0.0.1"},
         LaunchCase{"AddressAloneNeverReadsCfg", {"/I10.0.0.1"}, "10.0.0.1.cfg", "AgentPort=abc\n",
-                   [](auto& s) { s.Address = "10.0.0.1"; }, "10.0.0.1"},
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; }, "10.0.0.1"},
         LaunchCase{"ArgumentsBeforeAddressReadDotCfg", {"/Rx", "/I10.0.0.1"}, ".cfg", "AgentPort=999\n" + kV3Cfg,
-                   [](auto& s) { s.Address = "10.0.0.1"; s.ReadCommunity = "x"; s.Port = 999; s.Version = 3; s.SecurityModel = 3; },
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 999; s.Security.Version = 3; s.Security.SecurityModel = 3; },
                    "10.0.0.1"},
         LaunchCase{"AddressTakesEverythingAfterI", {"/Ixyz/Rmore"}, nullptr, "",
-                   [](auto& s) { s.Address = "xyz/Rmore"; }, "xyz/Rmore"},
+                   [](auto& s) { s.Device.Address = "xyz/Rmore"; }, "xyz/Rmore"},
         LaunchCase{"EarlierSwitchWinsInsideValue", {"/I10.0.0.1", "/v3", "/Apass/Rcomm"}, nullptr, "",
-                   [](auto& s) { s.Address = "10.0.0.1"; s.Version = 3; s.ReadCommunity = "comm"; }, "10.0.0.1"},
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.Version = 3; s.Security.ReadCommunity = "comm"; }, "10.0.0.1"},
         LaunchCase{"SwitchesAreCaseSensitive", {"/I10.0.0.1", "/rlower", "junk"}, nullptr, "",
-                   [](auto& s) { s.Address = "10.0.0.1"; }, "10.0.0.1"}),
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; }, "10.0.0.1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
@@ -125,6 +129,8 @@ TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
         {{"/I10.0.0.1", "/v"}, "", "\"/v\""},
         {{"/I10.0.0.1", "/v3", "/t12x"}, "", "\"/t\""},
         {{"/I10.0.0.1", "/v3", "/l2147483647"}, "", "\"/l\""},
+        {{"/I10.0.0.1", "/v3", "/t65536"}, "", "from 0 to 65535"},
+        {{"/I10.0.0.1", "/v256"}, "", "\"/v\""},
         {{"/I10.0.0.1", "/Rx"}, "AgentPort=abc\n" + kV3Cfg, "\"AgentPort\""},
         {{"/I10.0.0.1", "/Rx"}, "AgentPort=161\n", "\"Version\""},
         {{"/I10.0.0.1", "/Rx"}, "PrivProtocol=one\n" + kV3Cfg, "\"PrivProtocol\""},

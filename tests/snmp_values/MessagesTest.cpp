@@ -117,7 +117,7 @@ TEST_F(Messages, ShippedFilesHoldTheBuiltInTexts) {
     for (int t = 0; t < 7; ++t)
         for (int e = 0; e < MessageTableSize(static_cast<HvMessageTable>(t)); ++e)
             builtIn.push_back(MessageText(static_cast<HvMessageTable>(t), e));
-    const std::string folder = tarvo::test::SourceDir() + "/errmsg";
+    const std::string folder = TARVO_ERRMSG_DIR;
     for (int t = 0; t < 7; ++t) {
         auto table = static_cast<HvMessageTable>(t);
         SCOPED_TRACE(MessageFileName(table));

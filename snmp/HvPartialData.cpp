@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "HvBytes.h"
 #include "HvDateTime.h"
 #include "HvMessages.h"
 #include "HvText.h"
@@ -31,36 +32,10 @@ int PartWidth(std::uint32_t s) {
     }
 }
 
-std::uint32_t LE32(std::string_view b, std::size_t at = 0) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<std::uint8_t>(b[at + static_cast<std::size_t>(i)]);
-    return v;
-}
-
-std::string ToLE(std::uint64_t v, int width) {
-    std::string b(static_cast<std::size_t>(width), '\0');
-    for (int i = 0; i < width; ++i)
-        b[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-    return b;
-}
-
 std::string ToBE16(std::uint32_t v) { return {static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)}; }
 
 std::uint16_t BE16(std::string_view b) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[0]) << 8 | static_cast<std::uint8_t>(b[1]));
-}
-
-double ToDouble(std::string_view b) {
-    double d = 0;
-    std::memcpy(&d, b.data(), 8);
-    return d;
-}
-
-std::string DoubleBytes(double d) {
-    std::string b(8, '\0');
-    std::memcpy(b.data(), &d, 8);
-    return b;
 }
 
 std::uint32_t Atol32(std::string_view text) { return static_cast<std::uint32_t>(HvAtol(text)); }
@@ -88,10 +63,10 @@ std::string PartToText(const std::string& b, std::uint32_t s) {
     if ((width != kRest && b.size() < static_cast<std::size_t>(width)) || (s == objectid && b.size() < 4))
         HvRaise(-518);
     switch (s) {
-    case boolean: return LE32(b) ? "true" : "false";
-    case integer: return std::to_string(static_cast<std::int32_t>(LE32(b)));
-    case counter: case guage: case uinteger: return std::to_string(LE32(b));
-    case timeticks: return HvTimeTicksText(LE32(b));
+    case boolean: return HvReadLE32(b) ? "true" : "false";
+    case integer: return std::to_string(static_cast<std::int32_t>(HvReadLE32(b)));
+    case counter: case guage: case uinteger: return std::to_string(HvReadLE32(b));
+    case timeticks: return HvTimeTicksText(HvReadLE32(b));
     case ipaddress:
     case nsapaddr: {
         std::string out;
@@ -99,9 +74,9 @@ std::string PartToText(const std::string& b, std::uint32_t s) {
             out += (i ? "." : "") + std::to_string(static_cast<std::uint8_t>(b[i]));
         return out;
     }
-    case counter64: return std::to_string(std::uint64_t{LE32(b, 4)} << 32 | LE32(b, 0));
-    case double_: return HvGeneralText(ToDouble(b));
-    case bcdatetime: return HvDayCountText(ToDouble(b));
+    case counter64: return std::to_string(std::uint64_t{HvReadLE32(b, 4)} << 32 | HvReadLE32(b, 0));
+    case double_: return HvGeneralText(HvBytesDouble(b));
+    case bcdatetime: return HvDayCountText(HvBytesDouble(b));
     case macaddress: return HvHexText(std::string_view(b).substr(0, 6));
     case datetime: return HvDateTime::FromWire(std::string_view(b).substr(0, 11)).ToText();
     case bool8: return b[0] ? "true" : "false";
@@ -113,7 +88,7 @@ std::string PartToText(const std::string& b, std::uint32_t s) {
     case objectid: {
         std::vector<std::uint32_t> ids;
         for (std::size_t at = 0; at + 4 <= b.size(); at += 4)
-            ids.push_back(LE32(b, at));
+            ids.push_back(HvReadLE32(b, at));
         return HvOidText(ids);
     }
     case displaystr: return b;
@@ -125,9 +100,9 @@ std::string PartToText(const std::string& b, std::uint32_t s) {
 std::string TextToPart(const std::string& text, std::uint32_t s) {
     PartWidth(s);
     switch (s) {
-    case boolean: return ToLE(text == "true" ? 1 : 0, 4);
-    case integer: case counter: case guage: case uinteger: return ToLE(Atol32(text), 4);
-    case timeticks: return ToLE(HvReadTimeTicks(text), 4);
+    case boolean: return HvLittleEndian(text == "true" ? 1 : 0, 4);
+    case integer: case counter: case guage: case uinteger: return HvLittleEndian(Atol32(text), 4);
+    case timeticks: return HvLittleEndian(HvReadTimeTicks(text), 4);
     case ipaddress:
     case nsapaddr: {
         std::string out(4, '\0');
@@ -139,9 +114,9 @@ std::string TextToPart(const std::string& text, std::uint32_t s) {
         }
         return out;
     }
-    case counter64: return ToLE(std::strtoull(text.c_str(), nullptr, 10), 8);
-    case double_: return DoubleBytes(std::strtod(text.c_str(), nullptr));
-    case bcdatetime: return DoubleBytes(HvReadDayCount(text));
+    case counter64: return HvLittleEndian(std::strtoull(text.c_str(), nullptr, 10), 8);
+    case double_: return HvDoubleBytes(std::strtod(text.c_str(), nullptr));
+    case bcdatetime: return HvDoubleBytes(HvReadDayCount(text));
     case macaddress: {
         std::string b = HvReadHex(text);
         b.resize(6, '\0');
@@ -158,7 +133,7 @@ std::string TextToPart(const std::string& text, std::uint32_t s) {
             HvRaise(-518);
         std::string out;
         for (std::uint32_t id : ids)
-            out += ToLE(id, 4);
+            out += HvLittleEndian(id, 4);
         return out;
     }
     case displaystr: return text;

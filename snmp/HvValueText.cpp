@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "HvBytes.h"
 #include "HvDateTime.h"
 #include "HvMessages.h"
 #include "HvOptionList.h"
@@ -83,32 +84,6 @@ double ReadDouble(std::string_view text) {
     return std::strtod(s.c_str(), nullptr);
 }
 
-std::string DoubleBytes(double d) {
-    std::string b(8, '\0');
-    std::memcpy(b.data(), &d, 8);  // the host is little-endian, as the wire layout is
-    return b;
-}
-
-double BytesDouble(std::string_view b) {
-    double d = 0;
-    std::memcpy(&d, b.data(), 8);
-    return d;
-}
-
-std::string LE32(std::uint32_t v) {
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-    return b;
-}
-
-std::uint32_t ReadLE32(std::string_view b, std::size_t at = 0) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<std::uint8_t>(b[at + static_cast<std::size_t>(i)]);
-    return v;
-}
-
 std::string Decimal(std::int64_t v) { return std::to_string(v); }
 std::string UDecimal(std::uint64_t v) { return std::to_string(v); }
 
@@ -156,8 +131,8 @@ std::string Text(const HvSNMPVar& item, const HvVb& vb) {
         switch (s) {
         case ipaddress:
         case nsapaddr: return b.size() >= 4 ? DottedBytes(std::string_view(b).substr(0, 4)) : kNull;
-        case double_: return b.size() >= 8 ? HvGeneralText(BytesDouble(b)) : kNull;
-        case bcdatetime: return b.size() >= 8 ? HvDayCountText(BytesDouble(b)) : kNull;
+        case double_: return b.size() >= 8 ? HvGeneralText(HvBytesDouble(b)) : kNull;
+        case bcdatetime: return b.size() >= 8 ? HvDayCountText(HvBytesDouble(b)) : kNull;
         case datetime: return b.size() >= 8 ? HvDateTime::FromWire(b).ToText() : kNull;
         default: return kNull;
         }
@@ -394,7 +369,7 @@ HvVb HvLoadVb(const HvSNMPVar& item) {
         break;
     case double_:
         vb.Type = HvVbType::OctetString;
-        vb.Bytes = DoubleBytes(ReadDouble(text));
+        vb.Bytes = HvDoubleBytes(ReadDouble(text));
         break;
     case datetime:
         vb.Type = HvVbType::OctetString;
@@ -402,7 +377,7 @@ HvVb HvLoadVb(const HvSNMPVar& item) {
         break;
     case bcdatetime:
         vb.Type = HvVbType::OctetString;
-        vb.Bytes = DoubleBytes(HvReadDayCount(text));
+        vb.Bytes = HvDoubleBytes(HvReadDayCount(text));
         break;
     default:  // null
         break;
@@ -455,9 +430,9 @@ std::string HvEncodeIndex(const HvSNMPVarList& list, int index) {
     }
     case double_:
     case bcdatetime: {
-        std::string b = DoubleBytes(item.Syntax == double_ ? ReadDouble(text) : HvReadDayCount(text));
-        AppendId(out, ReadLE32(b, 0));
-        AppendId(out, ReadLE32(b, 4));
+        std::string b = HvDoubleBytes(item.Syntax == double_ ? ReadDouble(text) : HvReadDayCount(text));
+        AppendId(out, HvReadLE32(b, 0));
+        AppendId(out, HvReadLE32(b, 4));
         break;
     }
     case macaddress: {
@@ -520,7 +495,7 @@ std::string HvDecodeIndex(HvSNMPVarList& list, int index, const std::string& res
     case counter64: value = UDecimal(std::uint64_t{ids[0]} << 32 | ids[1]); break;
     case double_:
     case bcdatetime: {
-        double d = BytesDouble(LE32(ids[0]) + LE32(ids[1]));
+        double d = HvBytesDouble(HvLittleEndian(ids[0], 4) + HvLittleEndian(ids[1], 4));
         value = s == double_ ? HvGeneralText(d) : HvDayCountText(d);
         break;
     }

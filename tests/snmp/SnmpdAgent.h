@@ -1,0 +1,25 @@
+#pragma once
+// A real net-snmp agent on a free loopback port with a generated configuration:
+//   communities "pubro" (read), "privrw" (read-write), "limited" (read, sees only sysORDescr
+//   and the first sysORID);
+//   v3 users "noauthuser" (noAuthNoPriv), "mduser" (MD5/DES), "shauser" (SHA/AES-128),
+//   "s256" (SHA-256/AES-256), "sha256b" (SHA/AES-256), "sha256r" (SHA/AES-256 with the 3DES
+//   key extension), "s512" (SHA-512/AES-192); all may write.
+#include "TestSupport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class SnmpdAgent {
+public:
+    SnmpdAgent();
+    std::uint16_t Port() const { return port_; }
+    bool Running() { return process_ && process_->Running(); }
+    std::string Log() const { return process_ ? process_->Output() : std::string(); }
+
+private:
+    tarvo::test::TempDir dir_;
+    std::uint16_t port_ = 0;
+    std::unique_ptr<tarvo::test::ChildProcess> process_;
+};

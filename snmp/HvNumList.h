@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "HvMessages.h"
+
 template <typename T>
 class HvNumList {
     static_assert(std::is_same_v<T, int> || std::is_same_v<T, unsigned int>);
@@ -38,7 +40,12 @@ public:
     }
 
     int Count() const { return static_cast<int>(numbers_.size()); }
-    T operator[](int index) const { return numbers_.at(static_cast<std::size_t>(index)); }
+    // Raises -12 for an index outside 0..Count()-1.
+    T operator[](int index) const {
+        if (index < 0 || index >= Count())
+            HvRaise(-12);
+        return numbers_[static_cast<std::size_t>(index)];
+    }
     int IndexOf(T n) const {
         for (std::size_t i = 0; i < numbers_.size(); ++i)
             if (numbers_[i] == n)

@@ -135,6 +135,7 @@ TEST(NumList, Parse) {
     EXPECT_EQ(list.IndexOf(4u), 0);
     EXPECT_EQ(list.IndexOf(8u), 1);
     EXPECT_EQ(list.IndexOf(5u), -1);
+    EXPECT_THROW(list[3], HvException);
 }
 
 }  // namespace

@@ -32,6 +32,15 @@ std::string Pattern(std::size_t n, unsigned salt = 0)
     return s;
 }
 
+// <build>/bin/tarvo-tftpd; the test programs live in <build>/tests.
+std::string Daemon()
+{
+    std::string fromEnv = tarvo::test::BinDir() + "/tarvo-tftpd";
+    if (fs::exists(fromEnv))
+        return fromEnv;
+    return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin/tarvo-tftpd").string();
+}
+
 using Argv = std::vector<std::string>;
 struct Client {
     const char* name;
@@ -83,6 +92,18 @@ protected:
 
     std::string root() const { return dir.File("root"); }
 
+    // The server's final report for a file: the client may end before the server has
+    // handled its last packet.
+    bool WaitForResult(const std::string& fileName)
+    {
+        return tarvo::test::WaitUntil([&] {
+            for (const auto& m : results)
+                if (m.FileName == fileName)
+                    return true;
+            return false;
+        });
+    }
+
     // Runs a client to its end while the server keeps serving on this thread.
     int Run(const Argv& argv, std::chrono::seconds limit = std::chrono::seconds(120),
             bool mustSucceed = true)
@@ -114,8 +135,7 @@ TEST_F(TftpClientsTest, GetAndPutAreByteExactForEveryClientAndSize)
 
             WriteFile(dir.File("send-" + tag), body);
             Run(client.put(port, "put-" + tag, dir.File("send-" + tag)));
-            EXPECT_TRUE(tarvo::test::WaitUntil([&] { return server.Sessions().empty(); }));
-            EXPECT_TRUE(fs::exists(root() + "/put-" + tag));
+            EXPECT_TRUE(WaitForResult("put-" + tag));
             EXPECT_EQ(ReadFile(root() + "/put-" + tag), body);
         }
     for (const auto& m : results)
@@ -130,7 +150,7 @@ TEST_F(TftpClientsTest, ImageOver32MiBCrossesTheBlockNumberWrap)
     Run(kClients[2].get(port, "big.bin", dir.File("big-got.bin")), std::chrono::seconds(300));
     EXPECT_TRUE(ReadFile(dir.File("big-got.bin")) == body);
     Run(kClients[0].put(port, "big-put.bin", dir.File("big-got.bin")), std::chrono::seconds(300));
-    EXPECT_TRUE(tarvo::test::WaitUntil([&] { return server.Sessions().empty(); }));
+    EXPECT_TRUE(WaitForResult("big-put.bin"));
     EXPECT_TRUE(ReadFile(root() + "/big-put.bin") == body);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].TotalBytes, static_cast<std::int64_t>(body.size()));
@@ -180,10 +200,11 @@ TEST_F(TftpClientsTest, StandaloneServerServesItsRoot)
 {
     int standalonePort = tarvo::test::FreeUdpPort();
     WriteFile(root() + "/hello.txt", "hello");
-    ChildProcess daemon({tarvo::test::BinDir() + "/tarvo-tftpd", "--root", root(), "--port",
+    ChildProcess daemon({Daemon(), "--root", root(), "--port",
                          std::to_string(standalonePort), "--address", "127.0.0.1"});
     ASSERT_TRUE(tarvo::test::WaitUntil(
-        [&] { return daemon.Output().find("listening") != std::string::npos; }));
+        [&] { return daemon.Output().find("listening") != std::string::npos; }))
+        << daemon.Output();
     Run(kClients[0].get(standalonePort, "hello.txt", dir.File("hello-got")));
     EXPECT_EQ(ReadFile(dir.File("hello-got")), "hello");
     Run(kClients[0].get(standalonePort, "../hello.txt", dir.File("escape")), std::chrono::seconds(30), false);

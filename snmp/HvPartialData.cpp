@@ -114,7 +114,7 @@ std::string TextToPart(const std::string& text, std::uint32_t s) {
         }
         return out;
     }
-    case counter64: return HvLittleEndian(std::strtoull(text.c_str(), nullptr, 10), 8);
+    case counter64: return HvLittleEndian(HvReadCounter64(text), 8);
     case double_: return HvDoubleBytes(std::strtod(text.c_str(), nullptr));
     case bcdatetime: return HvDoubleBytes(HvReadDayCount(text));
     case macaddress: {

@@ -1,5 +1,6 @@
 #include "HvValueText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -67,16 +68,6 @@ std::uint32_t ReadUInt32(std::string_view text) {
     if (v < 0)
         return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::max<std::int64_t>(v, INT32_MIN)));
     return static_cast<std::uint32_t>(std::min<std::int64_t>(v, UINT32_MAX));
-}
-
-std::uint64_t ReadUInt64(std::string_view text) {
-    std::string s(text);
-    long double v = std::strtold(s.c_str(), nullptr);
-    if (!(v > 0))
-        return 0;
-    if (v >= 18446744073709551615.0L)
-        return UINT64_MAX;
-    return static_cast<std::uint64_t>(v);
 }
 
 double ReadDouble(std::string_view text) {
@@ -176,6 +167,16 @@ std::int64_t HvAtol(std::string_view text) {
         v = v * 10 + (text[i] - '0');
     }
     return negative ? -v : v;
+}
+
+std::uint64_t HvReadCounter64(std::string_view text) {
+    std::string s(text);
+    long double v = std::strtold(s.c_str(), nullptr);
+    if (!(v > 0))
+        return 0;
+    if (v >= 18446744073709551615.0L)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(v);
 }
 
 std::string HvTimeTicksText(std::uint32_t t) {
@@ -343,7 +344,7 @@ HvVb HvLoadVb(const HvSNMPVar& item) {
         break;
     case counter64:
         vb.Type = HvVbType::Counter64;
-        vb.U64 = ReadUInt64(text);
+        vb.U64 = HvReadCounter64(text);
         break;
     case objectid:
         vb.Type = HvVbType::ObjectId;
@@ -423,7 +424,7 @@ std::string HvEncodeIndex(const HvSNMPVarList& list, int index) {
     }
     case timeticks: AppendId(out, HvReadTimeTicks(text)); break;
     case counter64: {
-        std::uint64_t v = ReadUInt64(text);
+        std::uint64_t v = HvReadCounter64(text);
         AppendId(out, v >> 32);
         AppendId(out, v & 0xFFFFFFFFu);
         break;

@@ -38,3 +38,5 @@ bool HvParseOid(std::string_view text, std::vector<std::uint32_t>& ids);
 // Strict dotted quad; false for anything else.
 bool HvParseIpAddress(std::string_view text, std::string& fourBytes);
 std::int64_t HvAtol(std::string_view text);  // C atol: leading number, rest ignored, 0 if none
+// A counter64 text read as a long double, limited to 0..2^64-1.
+std::uint64_t HvReadCounter64(std::string_view text);

@@ -142,6 +142,25 @@ HvSNMPRequest::Pdu HvSNMPRequest::BuildPdu(int kind) {
     return pdu;
 }
 
+// The set PDU of the selection, with derived values; the list is as before afterwards,
+// also when something is raised, since the PDU already holds the values.
+HvSNMPRequest::Pdu HvSNMPRequest::PrepareSet(const std::string& columns, const std::vector<std::string>* valueSource,
+                                             HvSnmpTarget& target) {
+    const HvSNMPVarList saved(VarList);
+    Pdu pdu;
+    try {
+        ApplySelection(columns, valueSource);
+        DeriveAll(Stage::BeforeWrite);
+        target = MakeTarget(true);
+        pdu = BuildPdu(kSet);
+    } catch (...) {
+        VarList = saved;
+        throw;
+    }
+    VarList = saved;
+    return pdu;
+}
+
 void HvSNMPRequest::Report(int code, const std::string& message) {
     ++ErrorCount;
     HvSNMPError error;
@@ -271,20 +290,9 @@ bool HvSNMPRequest::SetVars(std::uint8_t& ok, bool readBack, const std::string& 
         ok = 0;
         return false;
     }
-    const HvSNMPVarList saved(VarList);
     HvSnmpTarget target;
-    Pdu pdu;
-    try {
-        ApplySelection(columns, valueSource);
-        DeriveAll(Stage::BeforeWrite);
-        target = MakeTarget(true);
-        pdu = BuildPdu(kSet);
-    } catch (...) {
-        VarList = saved;
-        throw;
-    }
+    const Pdu pdu = PrepareSet(columns, valueSource, target);
     const HvSnmpReply reply = HvSnmpEngine::Instance().Send(target, HvPduKind::Set, pdu.vbs);
-    VarList = saved;
     std::string message;
     const int code = TranslateStatus(reply.Status, &message);
     if (code != 0) {
@@ -317,19 +325,8 @@ void HvSNMPRequest::GetAsync(DoneCallback callback, void* data, bool first) {
 void HvSNMPRequest::SetAsync(DoneCallback callback, void* data, bool readValues, const std::string& columns,
                              const std::vector<std::string>* valueSource) {
     if (!Alive) return;
-    const HvSNMPVarList saved(VarList);
     HvSnmpTarget target;
-    Pdu pdu;
-    try {
-        ApplySelection(columns, valueSource);
-        DeriveAll(Stage::BeforeWrite);
-        target = MakeTarget(true);
-        pdu = BuildPdu(kSet);
-    } catch (...) {
-        VarList = saved;
-        throw;
-    }
-    VarList = saved;   // the PDU already holds the values
+    Pdu pdu = PrepareSet(columns, valueSource, target);
     Send(std::move(callback), data, readValues, HvPduKind::Set, target, std::move(pdu));
 }
 

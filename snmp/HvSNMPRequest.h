@@ -86,6 +86,7 @@ private:
 
     HvSnmpTarget MakeTarget(bool write) const;
     Pdu BuildPdu(int kind);
+    Pdu PrepareSet(const std::string& columns, const std::vector<std::string>* valueSource, HvSnmpTarget& target);
     void ApplySelection(const std::string& columns, const std::vector<std::string>* valueSource);
     void Report(int code, const std::string& message);
     std::string Base(int index) const;

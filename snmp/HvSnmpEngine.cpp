@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <fcntl.h>
 #include <netdb.h>
 #include <unistd.h>
@@ -304,10 +305,18 @@ void HvSnmpEngine::Initialise(const std::string& localEngineId, int engineBoots)
     engineBoots_conf("engineBoots", stored.data());
 }
 
-bool HvSnmpEngine::IsValidAddress(const std::string& address) { return !PeerName(address, 161).empty(); }
+bool HvSnmpEngine::IsValidAddress(const std::string& address) {
+    // Every exchange checks its address; a name is looked up once per run.
+    static std::set<std::string> valid;
+    if (valid.count(address)) return true;
+    if (PeerName(address, 161).empty()) return false;
+    valid.insert(address);
+    return true;
+}
 
 HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool async, int& status) {
     status = StatusOk;
+    if (!initialised_) Initialise({}, 1);   // never let the library read its configuration
     const bool v3 = t.Version == 3;
     const ProtocolOid* auth = nullptr;
     const ProtocolOid* priv = nullptr;

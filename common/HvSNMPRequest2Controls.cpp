@@ -82,31 +82,35 @@ void HvSNMPRequest2Controls::StartGetStep(bool first, const std::string& filter)
 }
 
 void HvSNMPRequest2Controls::OnGetReply(const HvSNMPError& error, const std::string& filter) {
-    if (error.Code != 0) {
-        Busy = 0;
-        LastOperation = 0;
-        if (OnGetDone) OnGetDone(*this, error);
-        return;
-    }
+    // Errors of the exchange reach the page only through OnGetDone.
+    if (error.Code != 0) return Complete(0, OnGetDone, error);
     try {
         const bool table = Request.VarList.IsTable();
-        if (table && error.Finished) return FinishGet(error);
-        if (RowPasses(filter)) DoRow();
-        if (!table) return FinishGet(error);
-        if (Request.Alive) StartGetStep(false, filter);
+        if (!table || !error.Finished) {
+            if (RowPasses(filter)) DoRow();
+            if (table) {
+                if (Request.Alive) StartGetStep(false, filter);
+                return;
+            }
+        }
+        DoAfterGet();
+        Complete(0, OnGetDone, SuccessRecord(error));
     } catch (const HvException& e) {
-        Busy = 0;
-        LastOperation = 0;
-        ShowAsyncFailure(e.Text());
+        Abort(e);
     }
 }
 
-void HvSNMPRequest2Controls::FinishGet(const HvSNMPError& reply) {
-    DoAfterGet();
+void HvSNMPRequest2Controls::Complete(int lastOperation, const DoneCallback& done, const HvSNMPError& error) {
+    Busy = 0;
+    LastOperation = lastOperation;
+    if (error.Code == 0) NotifySuccess();
+    if (done) done(*this, error);
+}
+
+void HvSNMPRequest2Controls::Abort(const HvException& e) {
     Busy = 0;
     LastOperation = 0;
-    NotifySuccess();
-    if (OnGetDone) OnGetDone(*this, SuccessRecord(reply));
+    ShowAsyncFailure(e.Text());
 }
 
 bool HvSNMPRequest2Controls::Set(bool refreshAfterSet, bool collectFromControls, const std::string& columns,
@@ -142,23 +146,15 @@ bool HvSNMPRequest2Controls::Set(bool refreshAfterSet, bool collectFromControls,
 }
 
 void HvSNMPRequest2Controls::OnSetReply(const HvSNMPError& error) {
-    if (error.Code != 0) {
-        Busy = 0;
-        LastOperation = 1;
-        if (OnSetDone) OnSetDone(*this, error);
-        return;
-    }
+    if (error.Code != 0) return Complete(1, OnSetDone, error);
     try {
         DoAfterSet();
-        Busy = 0;
-        LastOperation = 1;
-        NotifySuccess();
-        if (OnSetDone) OnSetDone(*this, SuccessRecord(error));
+        std::weak_ptr<bool> alive = alive_;
+        Complete(1, OnSetDone, SuccessRecord(error));
+        if (alive.expired()) return;  // the page closed from its OnSetDone
         if (Request.VarList.IsTable() && RefreshAfterSet) Get();
     } catch (const HvException& e) {
-        Busy = 0;
-        LastOperation = 0;
-        ShowAsyncFailure(e.Text());
+        Abort(e);
     }
 }
 

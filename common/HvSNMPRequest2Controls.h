@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HvException.h"
 #include "HvSNMPRequest.h"
 
 class HvSNMPRequest2Controls {
@@ -67,7 +68,10 @@ private:
     void StartGetStep(bool first, const std::string& filter);
     void OnGetReply(const HvSNMPError& error, const std::string& filter);
     void OnSetReply(const HvSNMPError& error);
-    void FinishGet(const HvSNMPError& reply);
+    // Ends an asynchronous exchange: Busy cleared, success notified, the page's callback.
+    void Complete(int lastOperation, const DoneCallback& done, const HvSNMPError& error);
+    // A framework failure while an asynchronous reply was taken in.
+    void Abort(const HvException& e);
     void ShowError(int lastOperation, const HvSNMPError& error);
 
     // Cleared on destruction; replies that arrive while the request drains see it and stop.

@@ -227,4 +227,17 @@ TEST_F(AgentRequestTest, OneRowListSendsItsOidsWithTheIndexSuffix) {
     EXPECT_EQ(r.VarList.Item(0).InstanceOid, "1.3.6.1.2.1.1.9.1.2.3");
 }
 
+TEST(AgentIpv6Test, AnIpv6AgentIsReachedByItsAddress) {
+    SnmpdAgent agent(true);
+    HvSNMPRequest r;
+    UseAgent(r, agent.Port(), kV2c);
+    r.Address = "::1";
+    r.ReadCommunity = "pubro";
+    r.VarList.Assign(MakeList({{kSysDescr, displaystr, readonly}}));
+    std::uint8_t ok = 1;
+    r.GetRow(ok, true);
+    EXPECT_EQ(ok, 1);
+    EXPECT_FALSE(r.VarList.Item(0).Value.empty());
+}
+
 }  // namespace

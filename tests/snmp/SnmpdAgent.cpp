@@ -54,12 +54,18 @@ bool Answers(std::uint16_t port) {
 
 }  // namespace
 
-SnmpdAgent::SnmpdAgent() {
+SnmpdAgent::SnmpdAgent(bool withIpv6) {
     port_ = static_cast<std::uint16_t>(tarvo::test::FreeUdpPort());
-    tarvo::test::WriteFile(dir_.File("snmpd.conf"), kConfig);
+    std::string config = kConfig;
+    std::string endpoints = "udp:127.0.0.1:" + std::to_string(port_);
+    if (withIpv6) {
+        config += "rocommunity6 pubro ::1\n";
+        endpoints += ",udp6:[::1]:" + std::to_string(port_);
+    }
+    tarvo::test::WriteFile(dir_.File("snmpd.conf"), config);
     process_ = std::make_unique<tarvo::test::ChildProcess>(
         std::vector<std::string>{"/usr/sbin/snmpd", "-f", "-Lo", "-C", "-r", "-c", dir_.File("snmpd.conf"), "-p",
-                                 dir_.File("snmpd.pid"), "udp:127.0.0.1:" + std::to_string(port_)},
+                                 dir_.File("snmpd.pid"), endpoints},
         std::vector<std::string>{"SNMP_PERSISTENT_DIR=" + dir_.Path(), "MIBS=", "MIBDIRS=" + dir_.Path()});
     if (!tarvo::test::WaitUntil([&] { return !process_->Running() || Answers(port_); }, std::chrono::seconds(20)) ||
         !process_->Running())

@@ -13,7 +13,8 @@
 
 class SnmpdAgent {
 public:
-    SnmpdAgent();
+    // withIpv6: also listens on [::1] at the same port.
+    explicit SnmpdAgent(bool withIpv6 = false);
     std::uint16_t Port() const { return port_; }
     bool Running() { return process_ && process_->Running(); }
     std::string Log() const { return process_ ? process_->Output() : std::string(); }

@@ -4,6 +4,7 @@
 #include "HvSNMPRequest.h"
 #include "HvSNMPSession.h"
 #include "TestLists.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,72 @@ TEST(RequestUnitTest, FailuresBeforeSendingAreRaisedOrReported) {
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(r.ErrorCount, 1u);
+}
+
+// Sees the bindings a request builds: LoadValue gets each set binding with its OID, and
+// after a time-out StoreValue gets back the bindings that were sent.
+class RecordingRequest : public HvSNMPRequest {
+public:
+    RecordingRequest() {
+        Address = "127.0.0.1";
+        Port = static_cast<std::uint16_t>(tarvo::test::FreeUdpPort());   // nothing answers there
+        Timeout = 1;
+        Retries = 0;
+    }
+    void LoadValue(int index, HvVb& vb) override {
+        loaded.push_back(std::to_string(index) + " " + vb.Oid);
+        HvSNMPRequest::LoadValue(index, vb);
+    }
+    void StoreValue(int index, const HvVb& vb) override {
+        stored.push_back(std::to_string(index) + " " + vb.Oid);
+        HvSNMPRequest::StoreValue(index, vb);
+    }
+    std::vector<std::string> loaded, stored;
+};
+
+TEST(RequestUnitTest, BindingsAreAddressedByItemType) {
+    const std::vector<TestVar> vars{{"1.3.6.1.2.1.1.5", displaystr, readwrite},
+                                    {"1.3.6.1.2.1.1.6", displaystr, invalid},
+                                    {"1.3.6.1.2.1.1.4", integer, writeonly}};
+    std::uint8_t ok = 1;
+    {
+        RecordingRequest r;
+        r.VarList.Assign(MakeList(vars, SVT_SV));
+        r.GetRow(ok, true);
+        EXPECT_EQ(r.stored, (std::vector<std::string>{"0 1.3.6.1.2.1.1.5.0"}));
+        r.SetVars(ok, false);
+        EXPECT_EQ(r.loaded, (std::vector<std::string>{"0 1.3.6.1.2.1.1.5.0", "2 1.3.6.1.2.1.1.4.0"}));
+    }
+    {
+        RecordingRequest r;
+        r.VarList.Assign(MakeList(vars, SVT_SV));
+        r.VarList.IndexSuffix = "2";
+        r.GetRow(ok, true);
+        EXPECT_EQ(r.stored, (std::vector<std::string>{"0 1.3.6.1.2.1.1.5.2.0"}));
+    }
+    {
+        RecordingRequest r;
+        r.VarList.Assign(MakeList(vars, MVT_SV));
+        r.GetRow(ok, true);
+        r.SetVars(ok, false, "2");
+        EXPECT_EQ(r.stored, (std::vector<std::string>{"0 1.3.6.1.2.1.1.5"}));
+        EXPECT_EQ(r.loaded, (std::vector<std::string>{"2 1.3.6.1.2.1.1.4"}));
+    }
+    {
+        // The key column is never sent; the others go to their column at the row's instance.
+        RecordingRequest r;
+        r.VarList.Assign(MakeList({{"1.3.6.1.4.1.9.1.1", integer, notaccess},
+                                   {"1.3.6.1.4.1.9.1.2", displaystr, readwrite},
+                                   {"1.3.6.1.4.1.9.1.3", integer, readonly}},
+                                  MVT_UMV, 1));
+        r.VarList.Item(0).Value = "7";
+        r.SetVars(ok, false);
+        EXPECT_EQ(r.loaded, (std::vector<std::string>{"1 1.3.6.1.4.1.9.1.2.7"}));
+        r.GetRow(ok, true);
+        EXPECT_EQ(r.stored, std::vector<std::string>{}) << "an unanswered walk step ends every column";
+        EXPECT_EQ(r.VarList.Item(1).Value, "(NOTDONE)");
+        EXPECT_EQ(r.VarList.Item(1).InstanceOid, "1.3.6.1.4.1.9.1.2.7");
+    }
 }
 
 }  // namespace

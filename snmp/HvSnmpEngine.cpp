@@ -360,7 +360,8 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
         init.securityAuthProtoLen = auth->length;
         init.securityPrivProto = const_cast<oid*>(priv->id);
         init.securityPrivProtoLen = priv->length;
-        if (t.AuthProtocol != 1) {
+        // Keys only for what the level uses, so unused protocol settings do no harm.
+        if (t.SecurityLevel >= 2) {
             init.securityAuthKeyLen = USM_AUTH_KU_LEN;
             if (generate_Ku(auth->id, auth->length, reinterpret_cast<const u_char*>(t.AuthPassword.data()),
                             t.AuthPassword.size(), init.securityAuthKey, &init.securityAuthKeyLen) != SNMPERR_SUCCESS) {
@@ -368,7 +369,7 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
                 return nullptr;
             }
         }
-        if (t.PrivProtocol != 1) {
+        if (t.SecurityLevel >= 3) {
             init.securityPrivKeyLen = USM_PRIV_KU_LEN;
             if (generate_Ku(auth->id, auth->length, reinterpret_cast<const u_char*>(t.PrivPassword.data()),
                             t.PrivPassword.size(), init.securityPrivKey, &init.securityPrivKeyLen) != SNMPERR_SUCCESS) {
@@ -378,6 +379,8 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
         }
     }
     void* handle = snmp_sess_open(&init);
+    explicit_bzero(init.securityAuthKey, sizeof init.securityAuthKey);
+    explicit_bzero(init.securityPrivKey, sizeof init.securityPrivKey);
     if (!handle) { status = StatusGeneralError; return nullptr; }
 
     auto s = std::make_unique<Session>();

@@ -44,6 +44,7 @@ const Credentials kEvery[] = {
     kV1,
     kV2c,
     {"v3_noAuthNoPriv", 3, "", 1, "noauthuser"},
+    {"v3_noAuthNoPriv_protocols_unused", 3, "", 1, "noauthuser", 3, "", 2, ""},
     {"MD5_DES", 3, "", 3, "mduser", 2, "mdpassword1", 2, "despassword1"},
     kSha,
     {"SHA256_AES256", 3, "", 3, "s256", 5, "sha256password", 21, "aes256password"},

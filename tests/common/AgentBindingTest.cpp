@@ -70,7 +70,7 @@ protected:
                                      dir.File("snmpd.log"), "-p", dir.File("snmpd.pid"),
                                      "udp:127.0.0.1:" + std::to_string(port)},
             std::vector<std::string>{"SNMP_PERSISTENT_DIR=" + dir.Path(), "MIBS=", "MIBDIRS=" + dir.Path()});
-        ASSERT_TRUE(WaitUntil([&] { return Peer({"snmpget"}, SCALAR "8.0") == "7"; })) << agent->Output();
+        ASSERT_TRUE(WaitUntil([&] { return Peer({"snmpget", "-t0.2"}, SCALAR "8.0") == "7"; })) << agent->Output();
 
         DefaultDevice.Address = "127.0.0.1";
         DefaultDevice.Port = std::uint16_t(port);
@@ -82,7 +82,7 @@ protected:
     // What the agent holds, read by net-snmp's own tools.
     std::string Peer(std::vector<std::string> command, const std::string& oid) {
         command[0] = "/usr/bin/" + command[0];
-        for (const char* a : {"-v2c", "-c", "bindread", "-Oqv", "-r0", "-t1"}) command.push_back(a);
+        for (const char* a : {"-v2c", "-c", "bindread", "-Oqv", "-r1"}) command.push_back(a);
         command.push_back("127.0.0.1:" + std::to_string(port));
         command.push_back(oid);
         ChildProcess tool(command, {"MIBS="});

@@ -2,8 +2,10 @@
 
 #include "HvTFTPPacket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/random.h>
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 // Resolves `path` beneath `dirFd`: ".." may not climb above it and no symbolic link may
 // point outside it (an escape fails with EXDEV).
@@ -40,7 +44,8 @@ bool IsEscape(int err)
 }  // namespace
 
 HvTFTPFile::HvTFTPFile(int fd, int dirFd, std::string tempName, std::string targetName)
-    : fd_(fd), dirFd_(dirFd), tempName_(std::move(tempName)), targetName_(std::move(targetName))
+    : fd_(fd), dirFd_(dirFd), tempName_(std::move(tempName)), targetName_(std::move(targetName)),
+      buffer_(kBufferSize)
 {
 }
 
@@ -148,26 +153,21 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root,
     return nullptr;
 }
 
-ssize_t HvTFTPFile::Read(std::uint8_t* out, std::size_t n)
+namespace {
+
+ssize_t ReadSome(int fd, std::uint8_t* out, std::size_t n)
 {
-    std::size_t got = 0;
-    while (got < n) {
-        ssize_t r = read(fd_, out + got, n - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    return static_cast<ssize_t>(got);
+    ssize_t r;
+    do
+        r = read(fd, out, n);
+    while (r < 0 && errno == EINTR);
+    return r;
 }
 
-bool HvTFTPFile::Write(const std::uint8_t* data, std::size_t n)
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t n)
 {
     while (n > 0) {
-        ssize_t w = write(fd_, data, n);
+        ssize_t w = write(fd, data, n);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
@@ -176,6 +176,47 @@ bool HvTFTPFile::Write(const std::uint8_t* data, std::size_t n)
         n -= static_cast<std::size_t>(w);
     }
     return true;
+}
+
+}  // namespace
+
+ssize_t HvTFTPFile::Read(std::uint8_t* out, std::size_t n)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        if (bufferPos_ == bufferEnd_) {
+            ssize_t r = ReadSome(fd_, buffer_.data(), buffer_.size());
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                break;
+            bufferPos_ = 0;
+            bufferEnd_ = static_cast<std::size_t>(r);
+        }
+        std::size_t take = std::min(n - got, bufferEnd_ - bufferPos_);
+        std::memcpy(out + got, buffer_.data() + bufferPos_, take);
+        bufferPos_ += take;
+        got += take;
+    }
+    return static_cast<ssize_t>(got);
+}
+
+bool HvTFTPFile::Write(const std::uint8_t* data, std::size_t n)
+{
+    if (bufferEnd_ + n > buffer_.size() && !Flush())
+        return false;
+    if (n > buffer_.size())
+        return WriteAll(fd_, data, n);
+    std::memcpy(buffer_.data() + bufferEnd_, data, n);
+    bufferEnd_ += n;
+    return true;
+}
+
+bool HvTFTPFile::Flush()
+{
+    bool ok = WriteAll(fd_, buffer_.data(), bufferEnd_);
+    bufferEnd_ = 0;
+    return ok;
 }
 
 bool HvTFTPFile::Commit()

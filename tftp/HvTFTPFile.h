@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 class HvTFTPFile {
 public:
@@ -32,8 +33,10 @@ public:
 
     // Reads up to n bytes (fewer only at the end of the file); -1 on a read error.
     ssize_t Read(std::uint8_t* out, std::size_t n);
+    // Buffered: a failure to store may show at a later Write or at Flush.
     bool Write(const std::uint8_t* data, std::size_t n);
-    // Puts a completed upload in place of its target.
+    bool Flush();
+    // Puts a completed, flushed upload in place of its target.
     bool Commit();
 
 private:
@@ -44,4 +47,8 @@ private:
     std::string tempName_;
     std::string targetName_;
     bool committed_ = false;
+    // Blocks are 512 bytes; the disk sees far fewer, larger requests.
+    std::vector<std::uint8_t> buffer_;
+    std::size_t bufferPos_ = 0;  // reading: next byte to hand out
+    std::size_t bufferEnd_ = 0;  // reading: bytes held; writing: bytes waiting
 };

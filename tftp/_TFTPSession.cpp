@@ -200,6 +200,10 @@ void _TFTPSession::ReceiveBlock(std::uint16_t block, std::span<const std::uint8_
     msg_.TotalBytes += static_cast<std::int64_t>(data.size());
     bool last = data.size() < HvTFTPPacket::BlockSize;
     // The user's file is replaced before the client hears that the transfer is complete.
+    if (last && !file_->Flush()) {
+        Fail(HvTFTPPacket::ErrDiskFull, HvTFTPMsg::DiskFull);
+        return;
+    }
     if (last && !file_->Commit()) {
         Fail(HvTFTPPacket::ErrAccessViolation, HvTFTPMsg::AccessViolation);
         return;

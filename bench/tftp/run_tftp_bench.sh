@@ -2,12 +2,12 @@
 # Times get and put of one image with tftp-hpa and atftp (512-byte blocks) against
 # tarvo-tftpd and against tftpd-hpa, both on loopback high ports in this one run, and prints
 # ours/theirs for each: at most 1.0 means we are as fast or faster.
-# usage: run_tftp_bench.sh <path to tarvo-tftpd> [MiB, default 16] [runs, default 3]
+# usage: run_tftp_bench.sh <path to tarvo-tftpd> [MiB, default 16] [runs, default 5]
 set -euo pipefail
 
 ours_bin=$1
 mib=${2:-16}
-runs=${3:-3}
+runs=${3:-5}
 work=$(mktemp -d /tmp/tftp-bench-XXXXXX)
 pids=()
 cleanup() {
@@ -53,20 +53,17 @@ transfer() {  # client direction port root
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
 }
 
-best() {  # client direction port root: fastest of the runs
-    local b="" t
-    for _ in $(seq "$runs"); do
-        t=$(transfer "$@")
-        if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-    done
-    echo "$b"
-}
-
+# The machine is shared, so the two servers take turns run by run and each keeps its fastest.
 printf '%-9s %-4s %10s %10s %7s\n' client dir "ours [s]" "hpa [s]" ratio
 for client in tftp-hpa atftp; do
     for dir in get put; do
-        o=$(best "$client" "$dir" "$ours_port" "$work/ours")
-        h=$(best "$client" "$dir" "$hpa_port" "$work/hpa")
+        o="" h=""
+        for _ in $(seq "$runs"); do
+            t=$(transfer "$client" "$dir" "$ours_port" "$work/ours")
+            if [ -z "$o" ] || awk -v t="$t" -v b="$o" 'BEGIN { exit !(t < b) }'; then o=$t; fi
+            t=$(transfer "$client" "$dir" "$hpa_port" "$work/hpa")
+            if [ -z "$h" ] || awk -v t="$t" -v b="$h" 'BEGIN { exit !(t < b) }'; then h=$t; fi
+        done
         awk -v c="$client" -v d="$dir" -v o="$o" -v h="$h" \
             'BEGIN { printf "%-9s %-4s %10.3f %10.3f %7.3f\n", c, d, o, h, o / h }'
     done

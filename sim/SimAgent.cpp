@@ -129,7 +129,7 @@ SimAgent::~SimAgent()
 bool SimAgent::Start(const std::string &workDir, std::string &error)
 {
     // Only our own directory: no system configuration, no MIB files, no persistent files elsewhere.
-    setenv("SNMPCONFPATH", workDir.c_str(), 1);
+    setenv("SNMPCONFPATH", (workDir + ":" + workDir + "/persist").c_str(), 1);
     setenv("SNMP_PERSISTENT_DIR", (workDir + "/persist").c_str(), 1);
     setenv("MIBS", "", 1);
     setenv("MIBDIRS", workDir.c_str(), 1);
@@ -141,8 +141,8 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_NO_TOKEN_WARNINGS, 1);
     // No ports from net-snmp itself: the listening transports are opened below.
     netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_PORTS, "");
+    // net-snmp's start-up chatter (about access control it does not do here) stays quiet.
     snmp_disable_log();
-    snmp_enable_stderrlog();
 
     {
         std::ofstream conf(workDir + "/tarvo-sim.conf", std::ios::trunc);
@@ -170,6 +170,7 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     }
 
     init_snmp("tarvo-sim");
+    snmp_enable_stderrlog();
     started_ = true;
 
     for (const std::string &spec : options_.listen) {

@@ -38,7 +38,7 @@ class SimDevice {
 public:
     // SNMP error-status values used in answers.
     enum Status {
-        NoError = 0, GenErr = 5, WrongType = 7, WrongLength = 9, WrongValue = 10, NoCreation = 11,
+        NoError = 0, GenErr = 5, WrongType = 7, WrongLength = 8, WrongValue = 10, NoCreation = 11,
         ResourceUnavailable = 13, NotWritable = 17, OverdueFirmware = 19
     };
 

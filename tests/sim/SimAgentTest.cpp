@@ -1,0 +1,430 @@
+// End-to-end tests of tarvo-sim with net-snmp's command-line tools and a real TFTP server.
+#include "SimFiles.h"
+#include "SimModelFile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace tarvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string E = "1.3.6.1.4.1.171.10.37.35.";
+const std::string SysName = "1.3.6.1.2.1.1.5.0";
+
+struct Result {
+    int status;
+    std::string output;
+};
+
+Result RunTool(std::vector<std::string> argv)
+{
+    argv[0] = "/usr/bin/" + argv[0];
+    ChildProcess p(argv);
+    int status = p.Wait(60s);
+    return {status, p.Output()};
+}
+
+// Variable lines of a tool's numeric output.
+size_t Lines(const std::string &s)
+{
+    size_t n = 0;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);)
+        n += l.rfind(".1.3.", 0) == 0 && l.find("No more variables") == std::string::npos;
+    return n;
+}
+
+class Sim {
+public:
+    explicit Sim(std::vector<std::string> extra = {}, const std::string &stateDir = {})
+        : port_(FreeUdpPort()), control_(dir_.File("control"))
+    {
+        std::vector<std::string> argv = {std::string(SIM_BIN_DIR) + "/tarvo-sim", "--listen", Address(), "--control", control_,
+                                         "--apply-quiet", "300", "--discard-quiet", "300", "--reboot-quiet", "300",
+                                         "--scan-time", "0", "--install-time", "0"};
+        if (!stateDir.empty()) {
+            argv.push_back("--state");
+            argv.push_back(stateDir);
+        }
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        process_ = std::make_unique<ChildProcess>(argv);
+        bool up = WaitUntil([&] { return access(control_.c_str(), F_OK) == 0 || !process_->Running(); }, 10s);
+        EXPECT_TRUE(up && process_->Running()) << "exit " << process_->Wait(0ms) << ": " << process_->Output();
+    }
+
+    std::string Address() const { return "udp:127.0.0.1:" + std::to_string(port_); }
+    ChildProcess &Process() { return *process_; }
+
+    Result Snmp(const std::string &tool, std::vector<std::string> args, const std::string &community = "wrcommu",
+                const std::string &version = "2c")
+    {
+        std::vector<std::string> argv = {tool, "-v", version, "-c", community, "-t", "3", "-r", "0", "-On", Address()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunTool(argv);
+    }
+    std::string Value(const std::string &oid)
+    {
+        Result r = RunTool({"snmpget", "-v", "2c", "-c", "rdcomm", "-t", "3", "-r", "0", "-Oqv", Address(), oid});
+        std::string v = r.output;
+        while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
+            v.pop_back();
+        return v;
+    }
+    // A value in the model's text form, as the device holds it.
+    std::string Held(const std::string &oid)
+    {
+        std::string reply = Control("get " + oid);
+        size_t tag = reply.find('|');
+        size_t access = tag == std::string::npos ? tag : reply.find('|', reply.find('|', tag + 1) + 1);
+        return tag == std::string::npos ? reply : reply.substr(tag + 1, access - tag - 1);
+    }
+    bool Set(std::vector<std::string> args) { return Snmp("snmpset", std::move(args)).status == 0; }
+
+    // One control command; returns the whole reply.
+    std::string Control(const std::string &command)
+    {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", control_.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return "error cannot connect";
+        }
+        std::string line = command + "\n", reply;
+        send(fd, line.data(), line.size(), 0);
+        shutdown(fd, SHUT_WR);
+        char buf[65536];
+        for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
+            reply.append(buf, size_t(n));
+        close(fd);
+        if (!reply.empty() && reply.back() == '\n')
+            reply.pop_back();
+        return reply;
+    }
+    bool WaitAnswering()
+    {
+        return WaitUntil([&] { return Control("quiet") == "ok 0"; }, 10s) && Value(SysName).find("Timeout") == std::string::npos;
+    }
+
+private:
+    TempDir dir_;
+    int port_;
+    std::string control_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+SimVariables ShippedModel()
+{
+    SimVariables vars;
+    std::string error;
+    EXPECT_TRUE(SimModelFile::Parse(ReadFile(std::string(SIM_SOURCE_DIR) + "/sim/tarvo-model.txt"), vars, error)) << error;
+    return vars;
+}
+
+} // namespace
+
+TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3)
+{
+    SimVariables model = ShippedModel();
+    Sim sim({"--user", "md5des:MD5:md5-secret:DES:des-secret", "--user", "shaaes:SHA:sha-secret:AES:aes-secret",
+             "--user", "sha256:SHA-256:sha256-secret:AES-256:aes256-secret", "--user",
+             "sha512:SHA-512:sha512-secret:AES-192:aes192-secret"});
+    for (const char *version : {"1", "2c"}) {
+        Result walk = sim.Snmp("snmpwalk", {"-Oq", "1.3"}, "rdcomm", version);
+        ASSERT_EQ(walk.status, 0) << walk.output;
+        EXPECT_EQ(Lines(walk.output), model.size()) << "SNMPv" << version;
+    }
+    Result bulk = sim.Snmp("snmpbulkwalk", {"-Cr50", E.substr(0, E.size() - 1)}, "rdcomm");
+    std::istringstream in(bulk.output);
+    size_t checked = 0;
+    const std::map<SimType, std::string> printed = {
+        {SimType::Integer, "INTEGER"}, {SimType::OctetString, "STRING"}, {SimType::IpAddress, "IpAddress"},
+        {SimType::TimeTicks, "Timeticks"}, {SimType::ObjectId, "OID"}};
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("No more variables") != std::string::npos)
+            continue;
+        SimOid oid;
+        ASSERT_TRUE(SimModelFile::ParseOid(line.substr(0, line.find(' ')), oid)) << line;
+        const SimVariable &var = model.at(oid);
+        std::string expected = var.value.hex ? "Hex-STRING" : printed.at(var.value.type);
+        bool emptyString = expected == "STRING" && line.find("= \"\"") != std::string::npos;
+        EXPECT_TRUE(emptyString || line.find("= " + expected + ":") != std::string::npos) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000u);
+
+    const struct {
+        const char *user, *auth, *authPass, *priv, *privPass;
+    } users[] = {{"md5des", "MD5", "md5-secret", "DES", "des-secret"},
+                 {"shaaes", "SHA", "sha-secret", "AES", "aes-secret"},
+                 {"sha256", "SHA-256", "sha256-secret", "AES-256", "aes256-secret"},
+                 {"sha512", "SHA-512", "sha512-secret", "AES-192", "aes192-secret"}};
+    for (const auto &u : users) {
+        Result r = RunTool({"snmpset", "-v3", "-l", "authPriv", "-u", u.user, "-a", u.auth, "-A", u.authPass, "-x", u.priv,
+                        "-X", u.privPass, "-t", "3", "-r", "0", sim.Address(), SysName, "s", u.user});
+        EXPECT_EQ(r.status, 0) << u.user << ": " << r.output;
+        EXPECT_EQ(sim.Value(SysName), std::string("\"") + u.user + "\"");
+    }
+    Result wrongKey = RunTool({"snmpget", "-v3", "-l", "authPriv", "-u", "shaaes", "-a", "SHA", "-A", "not-the-secret", "-x",
+                           "AES", "-X", "aes-secret", "-t", "1", "-r", "0", sim.Address(), SysName});
+    EXPECT_NE(wrongKey.status, 0);
+    Result noPriv = RunTool({"snmpget", "-v3", "-l", "authNoPriv", "-u", "shaaes", "-a", "SHA", "-A", "sha-secret", "-t",
+                         "1", "-r", "0", sim.Address(), SysName});
+    EXPECT_NE(noPriv.status, 0) << noPriv.output;
+    EXPECT_EQ(sim.Process().Output().find("secret"), std::string::npos) << "the log shows a passphrase";
+}
+
+TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic)
+{
+    Sim sim;
+    const struct {
+        std::vector<std::string> args;
+        const char *community, *version, *reason;
+    } cases[] = {
+        {{SysName, "i", "5"}, "wrcommu", "2c", "wrongType"},
+        {{"1.3.6.1.2.1.1.1.0", "s", "x"}, "wrcommu", "2c", "notWritable"},
+        {{E + "2.1.3.3.1.1.1.2.1", "i", "7"}, "wrcommu", "2c", "wrongValue"},
+        {{E + "2.1.3.3.2.3.2.1.2.1", "x", "0011"}, "wrcommu", "2c", "wrongLength"},
+        {{"1.3.6.1.2.1.1.9.0", "s", "x"}, "wrcommu", "2c", "noCreation"},
+        {{SysName, "s", "x"}, "rdcomm", "2c", "noAccess"},
+        {{SysName, "i", "5"}, "wrcommu", "1", "badValue"},
+        {{"1.3.6.1.2.1.1.1.0", "s", "x"}, "wrcommu", "1", "noSuchName"},
+        {{E + "4.8.7.0", "s", "13/01/2026 10:00:00"}, "wrcommu", "2c", "wrongValue"},
+    };
+    for (const auto &c : cases) {
+        Result r = sim.Snmp("snmpset", c.args, c.community, c.version);
+        EXPECT_NE(r.status, 0) << c.args[0];
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.args[0] << ": " << r.output;
+    }
+    Result unknown = sim.Snmp("snmpget", {SysName}, "guess");
+    EXPECT_NE(unknown.output.find("Timeout"), std::string::npos) << unknown.output;
+
+    // The good first binding is not written when the second one fails.
+    Result r = sim.Snmp("snmpset", {SysName, "s", "half", E + "2.1.3.3.1.1.1.2.1", "i", "9"});
+    EXPECT_NE(r.output.find("wrongValue"), std::string::npos);
+    EXPECT_NE(r.output.find("Failed object: .1.3.6.1.4.1"), std::string::npos) << r.output;
+    EXPECT_EQ(sim.Value(SysName), "\"tarvo-ap\"");
+    EXPECT_TRUE(sim.Set({SysName, "s", "whole", "1.3.6.1.2.1.1.6.0", "s", "Lab"}));
+    EXPECT_EQ(sim.Value(SysName), "\"whole\"");
+    EXPECT_EQ(sim.Value("1.3.6.1.2.1.1.6.0"), "\"Lab\"");
+
+    // A key-less column written without an instance reaches its one value.
+    EXPECT_TRUE(sim.Set({E + "3.10.1.1.1", "i", "1"}));
+    EXPECT_EQ(sim.Value(E + "3.10.1.1.1.0"), "1");
+}
+
+TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart)
+{
+    TempDir state;
+    std::string engine;
+    {
+        Sim sim({}, state.Path());
+        engine = sim.Control("engine");
+        ASSERT_TRUE(sim.Set({SysName, "s", "kept"}));
+        ASSERT_TRUE(sim.Set({E + "4.2.3.0", "i", "1", E + "4.2.4.0", "i", "0", E + "4.2.1.0", "i", "0"}));
+        EXPECT_NE(sim.Control("quiet"), "ok 0");
+        EXPECT_NE(sim.Value(SysName).find("Timeout"), std::string::npos) << "answers while activating";
+        ASSERT_TRUE(sim.WaitAnswering());
+        EXPECT_EQ(sim.Value(E + "5.1.2.1.1.6.1"), "1");
+        EXPECT_EQ(sim.Value(E + "4.2.3.0"), "0");
+
+        ASSERT_TRUE(sim.Set({SysName, "s", "dropped"}));
+        EXPECT_EQ(sim.Value(SysName), "\"dropped\"");
+        ASSERT_TRUE(sim.Set({E + "4.2.4.0", "i", "1", E + "4.2.3.0", "i", "0", E + "4.2.1.0", "i", "0"}));
+        ASSERT_TRUE(sim.WaitAnswering());
+        EXPECT_EQ(sim.Value(SysName), "\"kept\"");
+
+        ASSERT_TRUE(sim.Set({SysName, "s", "unsaved"}));
+        sim.Process().Terminate();
+    }
+    Sim again({}, state.Path());
+    EXPECT_EQ(again.Value(SysName), "\"kept\"");
+    std::string id = engine.substr(3, engine.find(' ', 3) - 3);
+    EXPECT_EQ(again.Control("engine").substr(0, 3 + id.size()), "ok " + id);
+    EXPECT_GT(std::stoi(again.Control("engine").substr(4 + id.size())), std::stoi(engine.substr(4 + id.size())));
+
+    ASSERT_TRUE(again.Set({E + "3.1.2.2.1.3.1", "a", "192.168.0.120", E + "4.2.3.0", "i", "1"}));
+    ASSERT_TRUE(again.WaitAnswering());
+    ASSERT_TRUE(again.Set({E + "4.2.2.0", "i", "1"}));
+    ASSERT_TRUE(again.WaitAnswering());
+    EXPECT_EQ(again.Value(SysName), "\"tarvo-ap\"");
+    EXPECT_EQ(again.Value(E + "2.1.1.1.1.2.1"), "192.168.0.50");
+    EXPECT_EQ(again.Value(E + "3.1.2.2.1.3.1"), "192.168.0.100");
+}
+
+TEST(SimAgent, CommandsChangeTheirTables)
+{
+    Sim sim;
+    const std::string acl = E + "2.1.3.3.2.3.3.1.2.";
+    ASSERT_TRUE(sim.Set({E + "2.1.3.3.2.3.2.1.2.1", "x", "0A0B0C0D0E0F"}));
+    EXPECT_EQ(sim.Held(acl + "3"), "4x|0A0B0C0D0E0F");
+    ASSERT_TRUE(sim.Set({E + "2.1.3.3.2.3.2.1.3.1", "x", "00265E1A2B10"}));
+    EXPECT_EQ(sim.Held(acl + "1"), "4x|000000000000");
+
+    // Remote APs: delete all, then one PDU appends its bindings in order.
+    const std::string add = E + "2.1.3.3.1.2.2.1.1.1";
+    ASSERT_TRUE(sim.Set({E + "2.1.3.3.1.2.2.1.3.1", "i", "1"}));
+    ASSERT_TRUE(sim.Set({add, "x", "0A0000000001", add, "x", "0A0000000002"}));
+    EXPECT_EQ(sim.Held(E + "2.1.3.3.1.2.1.1.2.1.1"), "4x|0A0000000001");
+    EXPECT_EQ(sim.Held(E + "2.1.3.3.1.2.1.1.2.1.2"), "4x|0A0000000002");
+    EXPECT_EQ(sim.Held(E + "2.1.3.3.1.2.1.1.2.1.3"), "4x|000000000000");
+    std::string log = sim.Control("setlog");
+    EXPECT_NE(log.find("pdu 2\n" + add + "|4x|0A0000000001\n" + add + "|4x|0A0000000002"), std::string::npos) << log;
+
+    // Schedules: add from the scalars, delete by name and SSID index.
+    const std::string s = E + "3.10.1.2.";
+    ASSERT_TRUE(sim.Set({s + "1.0", "s", "lunch", s + "2.0", "i", "2", s + "3.0", "i", "0", s + "4.0", "s", "12:00",
+                         s + "5.0", "s", "13:00", s + "8.0", "i", "1", s + "9.0", "i", "1", s + "10.0", "i", "0",
+                         s + "7.0", "i", "1"}));
+    EXPECT_EQ(sim.Value(E + "3.10.2.1.1.2.3"), "\"lunch\"");
+    EXPECT_EQ(sim.Value(E + "3.10.2.1.1.3.3"), "\"Mon\"");
+    EXPECT_EQ(sim.Value(E + "3.10.2.1.1.4.3"), "\"12:00-13:00\"");
+    EXPECT_EQ(sim.Value(E + "3.10.2.1.1.7.3"), "\"guest\"");
+    ASSERT_TRUE(sim.Set({s + "1.0", "s", "night-off", s + "8.0", "i", "0", s + "10.0", "i", "1", s + "7.0", "i", "0"}));
+    EXPECT_EQ(sim.Value(E + "3.10.2.1.1.2.1"), "\"weekend\"");
+    EXPECT_EQ(sim.Value(E + "3.10.2.1.1.2.2"), "\"lunch\"");
+    EXPECT_NE(sim.Value(E + "3.10.2.1.1.2.3").find("No Such Instance"), std::string::npos);
+
+    // ARP protection list: add, refuse duplicates silently, delete by pair.
+    ASSERT_TRUE(sim.Set({E + "3.15.2.1.0", "a", "192.168.0.254", E + "3.15.2.2.0", "x", "0000AA00BB01", E + "3.15.2.3.0", "i", "1"}));
+    EXPECT_EQ(sim.Value(E + "3.15.2.4.1.2.2"), "192.168.0.254");
+    ASSERT_TRUE(sim.Set({E + "3.15.2.1.0", "a", "192.168.0.1", E + "3.15.2.2.0", "x", "001122334455", E + "3.15.2.3.0", "i", "0"}));
+    EXPECT_EQ(sim.Value(E + "3.15.2.4.1.2.1"), "192.168.0.254");
+
+    // Deleting rows by index, and an index that does not exist.
+    ASSERT_TRUE(sim.Set({E + "3.1.3.3.0", "i", "1"}));
+    EXPECT_EQ(sim.Value(E + "3.1.3.2.1.4.1"), "0.0.0.0");
+    EXPECT_NE(sim.Snmp("snmpset", {E + "3.1.3.3.0", "i", "99"}).output.find("wrongValue"), std::string::npos);
+    ASSERT_TRUE(sim.Set({E + "3.6.1.3.1.22.2", "i", "1"}));
+    EXPECT_EQ(sim.Value(E + "3.6.1.3.1.2.2"), "0");
+    ASSERT_TRUE(sim.Set({E + "3.6.3.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Value(E + "3.6.3.2.1.2.2"), "\"20\"");  // LAN: tagged in VLAN 20 only now
+    EXPECT_EQ(sim.Value(E + "3.6.3.2.1.3.2"), "\"1\"");
+
+    // Counters grow and clear; the clock takes the manual form.
+    const std::string txPackets = E + "5.2.1.1.1.1.1.1";
+    long before = std::stol(sim.Value(txPackets));
+    EXPECT_TRUE(WaitUntil([&] { return std::stol(sim.Value(txPackets)) > before; }, 5s));
+    ASSERT_TRUE(sim.Set({E + "5.2.1.1.1.1.16.1", "i", "1"}));
+    EXPECT_LT(std::stol(sim.Value(txPackets)), before);
+    ASSERT_TRUE(sim.Set({E + "4.8.7.0", "s", "02/28/2027 23:59:58"}));
+    EXPECT_NE(sim.Value(E + "4.8.7.0").find("02/28/2027 23:59:5"), std::string::npos);
+}
+
+TEST(SimAgent, TransfersMoveFilesByteForByte)
+{
+    TempDir root;
+    int tftpPort = FreeUdpPort();
+    ChildProcess tftpd({"/usr/sbin/in.tftpd", "-L", "-s", root.Path(), "-c", "-u", getpwuid(getuid())->pw_name, "-a",
+                        "127.0.0.1:" + std::to_string(tftpPort)});
+    Sim sim({"--tftp-port", std::to_string(tftpPort), "--tftp-timeout", "5000"});
+    auto transfer = [&](const std::string &file, int command, int upgrade) {
+        EXPECT_TRUE(sim.Set({E + "4.3.2.1.0", "a", "127.0.0.1", E + "4.3.2.2.0", "s", file}));
+        Result r = sim.Snmp("snmpset", {E + "4.3.2.4.0", "i", std::to_string(command)});
+        if (r.status != 0 || upgrade == 0)
+            return r;
+        return sim.Snmp("snmpset", {E + "4.3.2.5.0", "i", std::to_string(upgrade)});
+    };
+
+    WriteFile(root.File("old.bin"), SimFiles::MakeImage(SimImage::Kind::Firmware, "1.0.0", "payload"));
+    Result refused = transfer("old.bin", 2, 1);
+    EXPECT_NE(refused.output.find("Unknown Error"), std::string::npos) << refused.output;  // error-status 19
+    EXPECT_EQ(sim.Value(E + "5.1.1.0"), "\"2.10.015\"");
+    WriteFile(root.File("new.bin"), SimFiles::MakeImage(SimImage::Kind::Firmware, "2.11.000", std::string(3000, 'x')));
+    EXPECT_EQ(transfer("new.bin", 2, 1).status, 0);
+    EXPECT_EQ(sim.Value(E + "5.1.1.0"), "\"2.11.000\"");
+    EXPECT_NE(transfer("missing.bin", 2, 0).output.find("genError"), std::string::npos);
+
+    // Configuration: save, change, restore the saved file.
+    ASSERT_TRUE(sim.Set({SysName, "s", "saved-name", E + "4.2.3.0", "i", "1"}));
+    ASSERT_TRUE(sim.WaitAnswering());
+    ASSERT_EQ(transfer("config.dcf", 3, 2).status, 0);
+    std::string saved = ReadFile(root.File("config.dcf"));
+    EXPECT_NE(saved.find(SysName + "|4|saved-name|rw"), std::string::npos);
+    ASSERT_TRUE(sim.Set({SysName, "s", "other"}));
+    ASSERT_EQ(transfer("config.dcf", 2, 3).status, 0);
+    EXPECT_EQ(sim.Value(SysName), "\"saved-name\"");
+    WriteFile(root.File("bad.dcf"), "1.3.6.1.2.1.1.1.0|4|read-only\n");
+    EXPECT_NE(transfer("bad.dcf", 2, 3).status, 0);
+
+    // ACL out and in.
+    ASSERT_EQ(transfer("out.acl", 5, 9).status, 0);
+    EXPECT_EQ(ReadFile(root.File("out.acl")), SimFiles::FormatAcl({"00265E1A2B10", "00265E1A2B11"}));
+    WriteFile(root.File("in.acl"), "AA:BB:CC:00:00:01\n");
+    ASSERT_EQ(transfer("in.acl", 2, 9).status, 0);
+    EXPECT_EQ(sim.Held(E + "2.1.3.3.2.3.3.1.2.1"), "4x|AABBCC000001");
+    EXPECT_EQ(sim.Held(E + "2.1.3.3.2.3.3.1.2.2"), "4x|000000000000");
+
+    // The log, in the "time|[type]message" form.
+    ASSERT_TRUE(sim.Set({E + "5.4.4.0", "a", "127.0.0.1", E + "5.4.5.0", "s", "LogFile.RD", E + "5.4.6.0", "i", "0"}));
+    ASSERT_TRUE(sim.Set({E + "5.4.6.0", "i", "1"}));
+    std::string logText = ReadFile(root.File("LogFile.RD"));
+    EXPECT_NE(logText.find("|[SYSACT]Firmware upgraded to 2.11.000"), std::string::npos) << logText;
+}
+
+TEST(SimAgent, InjectedFaultsShowOnTheWire)
+{
+    Sim sim;
+    EXPECT_EQ(sim.Control("error " + SysName + " 5"), "ok");
+    EXPECT_NE(sim.Snmp("snmpget", {SysName}).output.find("genError"), std::string::npos);
+    EXPECT_EQ(sim.Control("clearfaults"), "ok");
+
+    const std::string clients = E + "2.1.3.3.4.2.1";
+    EXPECT_EQ(sim.Control("rows " + clients + " 1000"), "ok");
+    EXPECT_EQ(Lines(sim.Snmp("snmpbulkwalk", {clients + ".2"}, "rdcomm").output), 1000u);
+
+    EXPECT_EQ(sim.Control("endless " + clients), "ok");
+    Result next = sim.Snmp("snmpgetnext", {clients + ".2.1000"}, "rdcomm");
+    EXPECT_NE(next.output.find(clients + ".2.1001 ="), std::string::npos) << next.output;
+    EXPECT_EQ(sim.Control("endless off"), "ok");
+
+    EXPECT_EQ(sim.Control("stuck " + clients), "ok");
+    Result stuck = sim.Snmp("snmpwalk", {clients}, "rdcomm");
+    EXPECT_NE(stuck.output.find("OID not increasing"), std::string::npos) << stuck.output;
+    EXPECT_EQ(sim.Control("stuck off"), "ok");
+
+    const std::string acl = E + "2.1.3.3.2.3.3.1";
+    EXPECT_EQ(sim.Control("v1end " + acl), "ok");
+    Result v1 = sim.Snmp("snmpgetnext", {acl + ".2.32"}, "rdcomm", "1");
+    EXPECT_NE(v1.output.find("noSuchName"), std::string::npos) << v1.output;
+    Result v2 = sim.Snmp("snmpgetnext", {acl + ".2.32"}, "rdcomm", "2c");
+    EXPECT_EQ(v2.status, 0) << v2.output;
+
+    EXPECT_EQ(sim.Control("drop 2"), "ok");
+    int answered = 0;
+    for (int i = 0; i < 4; ++i)
+        answered += sim.Snmp("snmpget", {SysName}).status == 0;
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(sim.Control("drop 0"), "ok");
+
+    std::string before = sim.Control("engine");
+    EXPECT_EQ(sim.Control("engineid 8000000001020304"), "ok");
+    EXPECT_EQ(sim.Control("engine"), "ok 8000000001020304 1");
+    EXPECT_EQ(sim.Control("reboot 200"), "ok");
+    EXPECT_EQ(sim.Control("engine"), "ok 8000000001020304 2");
+    EXPECT_TRUE(sim.WaitAnswering());
+    EXPECT_EQ(sim.Control("set " + SysName + "|4|poked"), "ok");
+    EXPECT_EQ(sim.Control("get " + SysName), "ok " + SysName + "|4|poked|rw");
+    EXPECT_EQ(sim.Control("bogus").substr(0, 5), "error");
+}
+
+TEST(SimAgent, HelpAndBadOptions)
+{
+    
+    ChildProcess p({std::string(SIM_BIN_DIR) + "/tarvo-sim", "--help"});
+    EXPECT_EQ(p.Wait(5s), 0);
+    EXPECT_NE(p.Output().find("--listen SPEC"), std::string::npos);
+    ChildProcess bad({std::string(SIM_BIN_DIR) + "/tarvo-sim", "--user", "x:SHA:short"});
+    EXPECT_EQ(bad.Wait(5s), 2);
+    EXPECT_NE(bad.Output().find("shorter than 8"), std::string::npos);
+}

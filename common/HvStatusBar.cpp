@@ -22,8 +22,9 @@ QLabel* HvStatusBar::AddPanel(int width) {
     panel->setFrameShape(QFrame::StyledPanel);
     if (width > 0) panel->setFixedWidth(width);
     addWidget(panel, width > 0 ? 0 : 1);
-    panel->setVisible(!simple_);
     panels_.append(panel);
+    // A bar given panels shows them until it is switched back to its simple text.
+    SetSimplePanel(false);
     return panel;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A status bar that shows either one simple text across its width or a row of panels,
-// each panel a label with a fixed width (the last one stretches when its width is 0).
+// each panel a label with a fixed width (one of width 0 stretches). It starts with the
+// simple text; adding a panel switches it to the panels.
 #include <QLabel>
 #include <QList>
 #include <QStatusBar>

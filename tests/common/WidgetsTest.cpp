@@ -52,10 +52,12 @@ TEST(StatusBar, SimpleTextOrPanels) {
     EXPECT_TRUE(bar.IsPanel(first));
     EXPECT_FALSE(bar.IsPanel(&bar));
     bar.show();
-    EXPECT_FALSE(first->isVisible());
-    bar.SetSimplePanel(false);
+    EXPECT_FALSE(bar.SimplePanel());
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->width(), 120);
+    bar.SetSimplePanel(true);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(bar.findChild<QLabel*>("SimpleText")->text(), "Get OK!");
 }
 
 TEST(Dialogs, ScriptedAnswersAreUsedAndRecorded) {

@@ -1,0 +1,3 @@
+#pragma once
+// Tells the main window which page each menu item opens.
+void RegisterModulePages();

@@ -1,0 +1,56 @@
+// tarvo-module: the management module a network-management station starts for one access
+// point, e.g. tarvo-module /I192.168.0.50 /Rpublic /Wprivate /v1
+#include "HvLaunchParams.h"
+#include "ModulePages.h"
+#include "TMainForm.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+namespace {
+const char* kUsage =
+    "Usage: tarvo-module /I<agent address> [/R<read community>] [/W<write community>] [/v<0|1|3>]\n"
+    "                    [/t<port>] [/c<context name>] [/d<context engine ID>] [/m<security model>]\n"
+    "                    [/l<security level 0-2>] [/n<security name>] [/A<auth password>]\n"
+    "                    [/P<priv password>] [/a<auth protocol>] [/p<priv protocol>]\n"
+    "Started by the network-management station for one access point. The switches from /t on\n"
+    "are taken for SNMPv3 only. Settings also come from <CfgDirectory><address>.cfg.\n"
+    "The registry file is $TARVO_REGISTRY (default /etc/tarvo/registry.ini).\n";
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tarvo-module %s (release v1.20)\n", TARVO_VERSION);
+        return 0;
+    }
+    // QApplication takes its own options out of argv; keep the full list to wipe it.
+    const std::vector<char*> original(argv, argv + argc);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TarvoModule"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Communities and passwords leave ps and /proc/<pid>/cmdline before any exchange.
+    HvLaunchParams::WipeArguments(static_cast<int>(original.size()), const_cast<char**>(original.data()));
+
+    try {
+        RegisterModulePages();
+        TMainForm form(arguments);
+        if (!form.Started())
+            return 1;
+        form.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("TarvoModule"), QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+}

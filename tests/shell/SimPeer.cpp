@@ -1,0 +1,55 @@
+#include "SimPeer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using namespace tarvo::test;
+
+SimPeer::SimPeer() : port_(FreeUdpPort()), control_(dir_.File("control")) {
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        BinDir() + "/tarvo-sim", "--listen", "udp:127.0.0.1:" + std::to_string(port_), "--control", control_,
+        "--state", dir_.File("state"), "--apply-quiet", "300", "--discard-quiet", "300", "--reboot-quiet", "300"});
+    up_ = WaitUntil([&] { return access(control_.c_str(), F_OK) == 0 || !process_->Running(); }, 10s) &&
+          process_->Running();
+}
+
+std::string SimPeer::Control(const std::string& command) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", control_.c_str());
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string line = command + "\n";
+        if (write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+            // Multi-line replies say how many lines follow after "ok".
+            char buf[4096];
+            ssize_t n;
+            size_t expected = 0, lines = 0;
+            bool counted = false;
+            while ((n = read(fd, buf, sizeof buf)) > 0) {
+                reply.append(buf, static_cast<size_t>(n));
+                lines = 0;
+                for (char c : reply)
+                    lines += c == '\n';
+                if (!counted && lines >= 1) {
+                    counted = true;
+                    if (reply.rfind("ok ", 0) == 0)
+                        std::sscanf(reply.c_str() + 3, "%zu", &expected);
+                    if (command != "setlog" && command != "log")
+                        expected = 0;
+                }
+                if (counted && lines >= expected + 1)
+                    break;
+            }
+        }
+    }
+    close(fd);
+    if (!reply.empty() && reply.back() == '\n')
+        reply.pop_back();
+    return reply;
+}

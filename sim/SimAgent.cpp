@@ -141,8 +141,10 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_NO_TOKEN_WARNINGS, 1);
     // No ports from net-snmp itself: the listening transports are opened below.
     netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_PORTS, "");
-    // net-snmp's start-up chatter (about access control it does not do here) stays quiet.
+    netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_DONT_LOG_TCPWRAPPERS_CONNECTS, 1);
+    // net-snmp's start-up chatter (about access control it does not do here) goes nowhere.
     snmp_disable_log();
+    snmp_enable_filelog("/dev/null", 0);
 
     {
         std::ofstream conf(workDir + "/tarvo-sim.conf", std::ios::trunc);
@@ -170,6 +172,7 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     }
 
     init_snmp("tarvo-sim");
+    snmp_disable_log();
     snmp_enable_stderrlog();
     started_ = true;
 
@@ -388,11 +391,33 @@ int SimAgent::Handle(netsnmp_mib_handler_s *, netsnmp_handler_registration_s *, 
     return SNMP_ERR_NOERROR;
 }
 
+void SimAgent::Receive(int socket)
+{
+    static char drain[65536];
+    const SimFaults &faults = device_.Faults();
+    if (device_.Quiet()) {
+        recv(socket, drain, sizeof drain, MSG_DONTWAIT);
+        return;
+    }
+    ++requests_;
+    if (faults.dropEvery > 0 && requests_ % unsigned(faults.dropEvery) == 0) {
+        recv(socket, drain, sizeof drain, MSG_DONTWAIT);
+        SimLog("request dropped");
+        return;
+    }
+    if (faults.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
+    fd_set one;
+    FD_ZERO(&one);
+    FD_SET(socket, &one);
+    snmp_read(&one);
+}
+
 void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
 {
     using Clock = std::chrono::steady_clock;
     auto nextTick = Clock::now() + std::chrono::seconds(1);
-    char drain[65536];
+    char drain[1];
     while (!stop) {
         int maxfd = 0, block = 0;
         fd_set fds;
@@ -416,22 +441,10 @@ void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
             for (int s : sockets_) {
                 if (!FD_ISSET(s, &fds))
                     continue;
-                const SimFaults &faults = device_.Faults();
-                if (device_.Quiet()) {
-                    while (recv(s, drain, sizeof drain, MSG_DONTWAIT) >= 0) {
-                    }
-                    FD_CLR(s, &fds);
-                    continue;
-                }
-                ++requests_;
-                if (faults.dropEvery > 0 && requests_ % unsigned(faults.dropEvery) == 0) {
-                    recv(s, drain, sizeof drain, MSG_DONTWAIT);
-                    FD_CLR(s, &fds);
-                    SimLog("request dropped");
-                    continue;
-                }
-                if (faults.delayMs > 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
+                FD_CLR(s, &fds);
+                // Take what has queued up, a bounded number at a time so nothing else starves.
+                for (int i = 0; i < 64 && recv(s, drain, 1, MSG_PEEK | MSG_DONTWAIT) >= 0; ++i)
+                    Receive(s);
             }
             snmp_read(&fds);
         } else {

@@ -30,6 +30,7 @@ private:
                       struct netsnmp_agent_request_info_s *reqinfo, struct netsnmp_request_info_s *requests);
     static int CheckAccess(int major, int minor, void *serverArg, void *clientArg);
     int Access(struct snmp_pdu *pdu, bool initial) const;
+    void Receive(int socket);  // one datagram: answered, dropped or ignored while restarting
     void CreateUsers();
     void CountBoot();
 

@@ -13,13 +13,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 const std::string kTable = "1.3.6.1.4.1.99999.1.1";
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 
 using Clock = std::chrono::steady_clock;
 
@@ -141,21 +142,28 @@ double TwentyItemGets(int port, int repeats) {
     return Seconds(start) / repeats;
 }
 
-template <typename F>
-double Best(F walk, int expectedRows, const char* name) {
+// Rounds interleave the three walks so that a change in the machine's load hits them alike.
+struct Timing {
+    const char* name;
+    std::function<int()> walk;
     double best = 1e9;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto start = Clock::now();
-        const int rows = walk();
-        const double t = Seconds(start);
-        if (rows != expectedRows) {
-            std::fprintf(stderr, "%s walked %d rows, expected %d\n", name, rows, expectedRows);
-            std::exit(1);
+};
+
+void Measure(std::vector<Timing>& timings, int expectedRows) {
+    for (int round = 0; round < kRounds; ++round) {
+        for (Timing& t : timings) {
+            const auto start = Clock::now();
+            const int rows = t.walk();
+            const double seconds = Seconds(start);
+            if (rows != expectedRows) {
+                std::fprintf(stderr, "%s walked %d rows, expected %d\n", t.name, rows, expectedRows);
+                std::exit(1);
+            }
+            t.best = std::min(t.best, seconds);
         }
-        best = std::min(best, t);
     }
-    std::printf("%-22s %8.1f ms  (%.1f us per row)\n", name, best * 1000, best * 1e6 / expectedRows);
-    return best;
+    for (const Timing& t : timings)
+        std::printf("%-22s %8.1f ms  (%.1f us per row)\n", t.name, t.best * 1000, t.best * 1e6 / expectedRows);
 }
 
 }  // namespace
@@ -172,9 +180,13 @@ int main(int argc, char** argv) {
     OpenSnmpSession("");
 
     std::printf("table of %d rows x %d columns, best of %d\n", rows, columns, kRounds);
-    const double raw = Best([&] { return RawWalk(port, columns); }, rows, "raw get-next chain");
-    const double sync = Best([&] { return SyncWalk(port, columns); }, rows, "framework sync walk");
-    const double async = Best([&] { return AsyncWalk(port, columns); }, rows, "framework async walk");
+    std::vector<Timing> timings{{"raw get-next chain", [&] { return RawWalk(port, columns); }},
+                                {"framework sync walk", [&] { return SyncWalk(port, columns); }},
+                                {"framework async walk", [&] { return AsyncWalk(port, columns); }}};
+    Measure(timings, rows);
+    const double raw = timings[0].best;
+    const double sync = timings[1].best;
+    const double async = timings[2].best;
     const double get = TwentyItemGets(port, 200);
     std::printf("%-22s %8.3f ms per get\n", "20-item get", get * 1000);
     std::printf("sync / raw   = %.2f (goal <= 1.2)\n", sync / raw);

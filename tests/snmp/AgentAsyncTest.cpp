@@ -65,7 +65,8 @@ TEST_F(AgentAsyncTest, GetAndSetCompleteOnceThroughTheEventLoop) {
 }
 
 TEST_F(AgentAsyncTest, AsynchronousWalkDeliversTheRowsOfTheSynchronousOne) {
-    for (const Credentials& c : {kV1, kV2c, kSha}) {
+    // "limited" sees nothing after the table: v1 ends it with noSuchName, v2c with endOfMibView.
+    for (const Credentials& c : {kV1, kV2c, kSha, Credentials{"v1 view end", 0, "limited"}, Credentials{"v2c view end", 1, "limited"}}) {
         SCOPED_TRACE(c.Name);
         HvSNMPRequest r;
         UseAgent(r, agent.Port(), c);

@@ -1011,21 +1011,22 @@ int SimDevice::DoDynamicLeaseRefresh(const SimValue &v)
 {
     if (v.number != 1)
         return NoError;
-    std::vector<std::map<uint32_t, SimValue>> rows;
+    // One lease per associated station, numbered up from the start of the pool.
     std::string pool = Text(Oid(E + "3.1.2.2.1.3.1"));
     size_t dot = pool.rfind('.');
     int first = dot == std::string::npos ? 100 : std::atoi(pool.c_str() + dot + 1);
-    uint32_t n = 0;
+    std::vector<std::map<uint32_t, SimValue>> rows;
     for (const SimOid &index : RowIndexes(ClientTable, 2)) {
+        uint32_t n = uint32_t(rows.size());
         SimValue host, ip, lease;
+        std::string error;
         host.type = SimType::OctetString;
         host.bytes = "station-" + std::to_string(n + 1);
-        SimModelFile::ParseValue("64", pool.substr(0, dot + 1) + std::to_string((first + n) & 255), ip, pool);
+        if (!SimModelFile::ParseValue("64", pool.substr(0, dot + 1) + std::to_string((first + n) & 255), ip, error))
+            return GenErr;
         lease.type = SimType::TimeTicks;
         lease.number = 8640000 - int64_t(n) * 100000;
         rows.push_back({{2u, host}, {3u, pending_[Cat(Cat(ClientTable, 2u), index)].value}, {4u, ip}, {5u, lease}});
-        ++n;
-        pool = Text(Oid(E + "3.1.2.2.1.3.1"));
     }
     ReplaceRows(DynamicLeaseTable, rows);
     return NoError;

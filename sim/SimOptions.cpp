@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -104,6 +105,10 @@ bool SimOptions::ParseUser(const std::string &spec, SimUser &user, std::string &
 bool SimOptions::Parse(int argc, char **argv, std::string &error, bool &help)
 {
     help = false;
+    const std::map<std::string, int *> numbers = {
+        {"--tftp-timeout", &tftpTimeoutMs},           {"--apply-quiet", &timings.applyQuietMs},
+        {"--discard-quiet", &timings.discardQuietMs}, {"--reboot-quiet", &timings.rebootQuietMs},
+        {"--scan-time", &timings.scanMs},             {"--install-time", &timings.installMs}};
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
         if (opt == "--help" || opt == "-h") {
@@ -175,23 +180,8 @@ bool SimOptions::Parse(int argc, char **argv, std::string &error, bool &help)
                 error = "--tftp-port needs a port number";
                 return false;
             }
-        } else if (opt == "--tftp-timeout") {
-            if (!number(tftpTimeoutMs))
-                return false;
-        } else if (opt == "--apply-quiet") {
-            if (!number(timings.applyQuietMs))
-                return false;
-        } else if (opt == "--discard-quiet") {
-            if (!number(timings.discardQuietMs))
-                return false;
-        } else if (opt == "--reboot-quiet") {
-            if (!number(timings.rebootQuietMs))
-                return false;
-        } else if (opt == "--scan-time") {
-            if (!number(timings.scanMs))
-                return false;
-        } else if (opt == "--install-time") {
-            if (!number(timings.installMs))
+        } else if (numbers.count(opt)) {
+            if (!number(*numbers.at(opt)))
                 return false;
         } else {
             error = "unknown option: " + opt;

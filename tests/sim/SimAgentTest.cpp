@@ -138,7 +138,8 @@ TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3)
     SimVariables model = ShippedModel();
     Sim sim({"--user", "md5des:MD5:md5-secret:DES:des-secret", "--user", "shaaes:SHA:sha-secret:AES:aes-secret",
              "--user", "sha256:SHA-256:sha256-secret:AES-256:aes256-secret", "--user",
-             "sha512:SHA-512:sha512-secret:AES-192:aes192-secret"});
+             "sha512:SHA-512:sha512-secret:AES-192:aes192-secret", "--user",
+             "reeder:SHA-384:sha384-secret:AES-256-C:aes256c-secret"});
     for (const char *version : {"1", "2c"}) {
         Result walk = sim.Snmp("snmpwalk", {"-Oq", "1.3"}, "rdcomm", version);
         ASSERT_EQ(walk.status, 0) << walk.output;
@@ -168,7 +169,8 @@ TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3)
     } users[] = {{"md5des", "MD5", "md5-secret", "DES", "des-secret"},
                  {"shaaes", "SHA", "sha-secret", "AES", "aes-secret"},
                  {"sha256", "SHA-256", "sha256-secret", "AES-256", "aes256-secret"},
-                 {"sha512", "SHA-512", "sha512-secret", "AES-192", "aes192-secret"}};
+                 {"sha512", "SHA-512", "sha512-secret", "AES-192", "aes192-secret"},
+                 {"reeder", "SHA-384", "sha384-secret", "AES-256-C", "aes256c-secret"}};
     for (const auto &u : users) {
         Result r = RunTool({"snmpset", "-v3", "-l", "authPriv", "-u", u.user, "-a", u.auth, "-A", u.authPass, "-x", u.priv,
                         "-X", u.privPass, "-t", "3", "-r", "0", sim.Address(), SysName, "s", u.user});

@@ -9,9 +9,8 @@
 #include <functional>
 #include <vector>
 
-class TftpServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
+struct TftpHarness {
+    TftpHarness()
     {
         server.SetBindAddress("127.0.0.1");
         // Short deadlines, so that sessions a test leaves behind end quickly when the server
@@ -59,3 +58,5 @@ protected:
     HvTFTPServer server;
     std::uint16_t port = 0;
 };
+
+class TftpServerTest : public ::testing::Test, public TftpHarness {};

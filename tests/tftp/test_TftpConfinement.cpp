@@ -1,6 +1,7 @@
 #include "HvTFTPFile.h"
 #include "TftpServerFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -46,10 +47,25 @@ protected:
         fs::create_symlink(base + "/outside/secret", base + "/root/abs");
         fs::create_symlink("/etc", base + "/root/etc");
         fs::create_symlink("good.bin", base + "/root/inner");
-        TftpServerTest::SetUp();
         server.Start(base + "/root", 0);
         // The worst case: every name is "announced", as in tarvo-tftpd.
         server.Expected().SetAllowAll(true);
+    }
+
+    // Every request gets an ERROR packet with one of the given codes.
+    void ExpectRefused(const std::vector<std::string>& names, std::vector<int> opcodes,
+                       std::vector<int> errors)
+    {
+        for (const auto& name : names)
+            for (int op : opcodes) {
+                TftpRawClient c;
+                c.Request(port, op, name);
+                auto d = c.Receive();
+                ASSERT_TRUE(d) << name;
+                EXPECT_EQ(d->Opcode(), ERROR) << op << " [" << name << "]";
+                EXPECT_NE(std::find(errors.begin(), errors.end(), d->Field()), errors.end())
+                    << d->Field() << " for [" << name << "]";
+            }
     }
 
     std::string base;
@@ -76,22 +92,8 @@ TEST_F(TftpConfinementTest, EscapesAreRefusedAndNothingOutsideIsTouched)
 {
     auto outsideBefore = Snapshot(base + "/outside");
     auto rootBefore = Snapshot(base + "/root");
-    for (const auto& name : kEscapes)
-        for (int op : {RRQ, WRQ}) {
-            TftpRawClient c;
-            c.Request(port, op, name);
-            auto d = c.Receive();
-            ASSERT_TRUE(d) << name;
-            EXPECT_EQ(d->Opcode(), ERROR) << op << " [" << name << "]";
-            EXPECT_TRUE(d->Field() == 1 || d->Field() == 2) << name;
-        }
-    for (const auto& name : kEncoded) {
-        TftpRawClient c;
-        c.Request(port, RRQ, name);
-        auto d = c.Receive();
-        ASSERT_TRUE(d) << name;
-        EXPECT_EQ(d->Opcode(), ERROR) << name;
-    }
+    ExpectRefused(kEscapes, {RRQ, WRQ}, {1, 2});
+    ExpectRefused(kEncoded, {RRQ}, {1});  // no such (oddly named) file in the root
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Snapshot(base + "/outside"), outsideBefore);
     EXPECT_EQ(Snapshot(base + "/root"), rootBefore);
@@ -104,17 +106,8 @@ TEST_F(TftpConfinementTest, UnannouncedNamesAreRefusedWhatEverTheirSpelling)
     server.Expected().SetAllowAll(false);
     server.Expected().Announce("good.bin", RRQ);
     auto rootBefore = Snapshot(base + "/root");
-    std::vector<std::string> names = kEscapes;
-    names.insert(names.end(), kEncoded.begin(), kEncoded.end());
-    for (const auto& name : names)
-        for (int op : {RRQ, WRQ}) {
-            TftpRawClient c;
-            c.Request(port, op, name);
-            auto d = c.Receive();
-            ASSERT_TRUE(d) << name;
-            EXPECT_EQ(d->Opcode(), ERROR) << op << " [" << name << "]";
-            EXPECT_EQ(d->Field(), 2) << name;
-        }
+    ExpectRefused(kEscapes, {RRQ, WRQ}, {2});
+    ExpectRefused(kEncoded, {RRQ, WRQ}, {2});
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Snapshot(base + "/root"), rootBefore);
     EXPECT_EQ(Snapshot(base + "/outside").at(base + "/outside/secret"), "TOP SECRET");

@@ -128,24 +128,6 @@ TEST_F(TftpServerTest, SilentClientGetsBlockThreeTimesThenTimeOut)
     EXPECT_EQ(reports[3].Retransmissions, 3);
 }
 
-TEST_F(TftpServerTest, WriteSessionGivesUpAtOnceAndKeepsTheOldFile)
-{
-    server.SetTiming(5, 3);
-    WriteFile(root.File("cfg.dcf"), "keep me");
-    server.Expected().Announce("cfg.dcf", WRQ);
-    TftpRawClient c;
-    c.Request(port, WRQ, "cfg.dcf");
-    auto ack0 = c.Receive();
-    ASSERT_TRUE(ack0);
-    c.Data(ack0->FromPort, 1, Pattern(512));
-    ASSERT_TRUE(c.Receive());
-    ASSERT_TRUE(WaitForCode(-1113));
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_FALSE(c.Receive(std::chrono::milliseconds(0)));  // no ACK resent
-    EXPECT_EQ(ReadFile(root.File("cfg.dcf")), "keep me");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
-}
-
 TEST_F(TftpServerTest, CancelFromHandlerStopsAtNextPacket)
 {
     WriteFile(root.File("fw.bin"), Pattern(2000));
@@ -170,21 +152,44 @@ TEST_F(TftpServerTest, CancelFromHandlerStopsAtNextPacket)
     EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, -1114, 0}));
 }
 
-TEST_F(TftpServerTest, ClientErrorEndsSessionAtOnce)
+// An upload that ends half-way, whatever the reason, leaves the user's file as it was and no
+// temporary file behind.
+TEST(TftpUpload, UnfinishedUploadKeepsTheOldFile)
 {
-    server.SetTiming(100000, 3);  // a deadline the test would never reach
-    WriteFile(root.File("cfg.dcf"), "keep me");
-    server.Expected().Announce("cfg.dcf", WRQ);
-    TftpRawClient c;
-    c.Request(port, WRQ, "cfg.dcf");
-    auto ack0 = c.Receive();
-    ASSERT_TRUE(ack0);
-    c.Data(ack0->FromPort, 1, Pattern(512));
-    ASSERT_TRUE(c.Receive());
-    c.Error(ack0->FromPort, 3);
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, -1104, 0}));
-    EXPECT_EQ(ReadFile(root.File("cfg.dcf")), "keep me");
+    enum class End { ClientSilent, ClientError, PageCancels };
+    struct {
+        End end;
+        std::vector<int> codes;
+    } cases[] = {
+        // A receiving session gives up at its first deadline and resends no ACK.
+        {End::ClientSilent, {1, 2, 2, -1113, 0}},
+        // The client's ERROR ends the session at once, long before any deadline.
+        {End::ClientError, {1, 2, 2, -1104, 0}},
+        {End::PageCancels, {1, 2, 2, -1114, 0}},
+    };
+    for (const auto& k : cases) {
+        TftpHarness h;
+        h.server.SetTiming(k.end == End::ClientSilent ? 5 : 100000, 3);
+        WriteFile(h.root.File("cfg.dcf"), "keep me");
+        h.server.Expected().Announce("cfg.dcf", WRQ);
+        TftpRawClient c;
+        c.Request(h.port, WRQ, "cfg.dcf");
+        auto ack0 = c.Receive();
+        ASSERT_TRUE(ack0);
+        c.Data(ack0->FromPort, 1, Pattern(512));
+        ASSERT_TRUE(c.Receive());
+        if (k.end == End::ClientError)
+            c.Error(ack0->FromPort, 3);
+        if (k.end == End::PageCancels)
+            h.server.Sessions().front()->Cancel = 1;
+        ASSERT_TRUE(tarvo::test::WaitUntil([&] { return h.server.Sessions().empty(); }));
+        EXPECT_EQ(h.Codes(), k.codes);
+        if (k.end == End::ClientSilent) {
+            EXPECT_FALSE(c.Receive(std::chrono::milliseconds(0)));
+        }
+        EXPECT_EQ(ReadFile(h.root.File("cfg.dcf")), "keep me");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.root.Path()), {}), 1);
+    }
 }
 
 TEST_F(TftpServerTest, RepeatedDataIsAcknowledgedAgainAndWrittenOnce)

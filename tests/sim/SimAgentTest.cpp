@@ -347,6 +347,15 @@ TEST(SimAgent, TransfersMoveFilesByteForByte)
     EXPECT_EQ(sim.Value(E + "5.1.1.0"), "\"2.11.000\"");
     EXPECT_NE(transfer("missing.bin", 2, 0).output.find("genError"), std::string::npos);
 
+    // Language pack, certificate and key; a key is not a certificate.
+    WriteFile(root.File("lang.bin"), SimFiles::MakeImage(SimImage::Kind::Language, "1.0", "de"));
+    EXPECT_EQ(transfer("lang.bin", 2, 1).status, 0);
+    WriteFile(root.File("cert.pem"), "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+    WriteFile(root.File("key.pem"), "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n");
+    EXPECT_EQ(transfer("cert.pem", 2, 7).status, 0);
+    EXPECT_EQ(transfer("key.pem", 2, 8).status, 0);
+    EXPECT_NE(transfer("key.pem", 2, 7).output.find("genError"), std::string::npos);
+
     // Configuration: save, change, restore the saved file.
     ASSERT_TRUE(sim.Set({SysName, "s", "saved-name", E + "4.2.3.0", "i", "1"}));
     ASSERT_TRUE(sim.WaitAnswering());
@@ -418,6 +427,24 @@ TEST(SimAgent, InjectedFaultsShowOnTheWire)
     EXPECT_EQ(sim.Control("set " + SysName + "|4|poked"), "ok");
     EXPECT_EQ(sim.Control("get " + SysName), "ok " + SysName + "|4|poked|rw");
     EXPECT_EQ(sim.Control("bogus").substr(0, 5), "error");
+}
+
+TEST(SimAgent, RecordedWalksLoadOverTheModel)
+{
+    TempDir dir;
+    WriteFile(dir.File("walk.snmprec"), "1.3.6.1.2.1.1.1.0|4|Field unit, firmware 2.10.009\n"
+                                         "1.3.6.1.2.1.2.1.0|2|3\n"
+                                         "1.3.6.1.2.1.2.2.1.6.1|4x|00ad24000001\n");
+    Sim sim({"--load", dir.File("walk.snmprec")});
+    EXPECT_EQ(sim.Value("1.3.6.1.2.1.1.1.0"), "\"Field unit, firmware 2.10.009\"");
+    EXPECT_EQ(sim.Value("1.3.6.1.2.1.2.1.0"), "3");
+    EXPECT_TRUE(sim.Set({"1.3.6.1.2.1.2.1.0", "i", "4"}));
+    EXPECT_NE(sim.Snmp("snmpset", {"1.3.6.1.2.1.2.1.0", "s", "x"}).output.find("wrongType"), std::string::npos);
+
+    WriteFile(dir.File("broken.snmprec"), "1.3.6.1.2.1.1.1.0|4|fine\n1.3.6.1.2.1.1.2.0|64|not-an-address\n");
+    ChildProcess bad({std::string(SIM_BIN_DIR) + "/tarvo-sim", "--load", dir.File("broken.snmprec")});
+    EXPECT_EQ(bad.Wait(5s), 1);
+    EXPECT_NE(bad.Output().find("line 2: bad IP address"), std::string::npos) << bad.Output();
 }
 
 TEST(SimAgent, HelpAndBadOptions)

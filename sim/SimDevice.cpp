@@ -191,6 +191,8 @@ SimDevice::SimDevice(SimVariables shipped, SimTimings timings, SimTftp tftp, std
     clockBase_ = std::time(nullptr);
     clockSetAtMs_ = bootMs_;
     Log("SYSACT", "System started, firmware " + Text(FirmwareVersion));
+    Log("WIRELESS", "Wireless 2.4GHz radio on, SSID " + Text(PrimarySsid));
+    Log("NOTICE", "LAN link up, address " + Text(Oid(E + "2.1.1.1.1.2.1")));
 }
 
 // ---- reading ---------------------------------------------------------------

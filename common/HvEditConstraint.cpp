@@ -136,7 +136,7 @@ void HvEditConstraint::AddSpecifier(const QString& specifier, QLineEdit* edit) {
     records_.push_back(std::move(record));
 }
 
-void HvEditConstraint::AddFormat(const QString& format, const std::vector<QLineEdit*>& edits) {
+QStringList HvEditConstraint::SplitFormat(const QString& format) {
     QStringList pieces;
     QString piece;
     for (int i = 0; i < format.size(); ++i) {
@@ -147,8 +147,13 @@ void HvEditConstraint::AddFormat(const QString& format, const std::vector<QLineE
         piece += format[i];
     }
     pieces << piece;
-    // Parse every piece first so that a bad format leaves no edit half constrained.
     for (const QString& p : pieces) Parse(p);
+    return pieces;
+}
+
+void HvEditConstraint::AddFormat(const QString& format, const std::vector<QLineEdit*>& edits) {
+    // Every piece is parsed first so that a bad format leaves no edit half constrained.
+    const QStringList pieces = SplitFormat(format);
     if (edits.size() < size_t(pieces.size()))
         HvRaise(-522);
     for (int i = 0; i < pieces.size(); ++i) AddSpecifier(pieces[i], edits[i]);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
 
     // Parses a specifier into a record (edit and handlers left empty); raises -2.
     static _EditConstraint_s Parse(const QString& specifier);
+    // The specifiers of a format, each one checked by Parse; raises -2.
+    static QStringList SplitFormat(const QString& format);
 
 private:
     void OnChange(_EditConstraint_s& r);

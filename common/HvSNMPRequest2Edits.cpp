@@ -127,10 +127,9 @@ int HvSNMPRequest2Edits::BindPart(int item, int partIndex, std::uint32_t partSyn
 }
 
 int HvSNMPRequest2Edits::BindFormat(int item, const QString& format, const std::vector<QWidget*>& controls) {
-    int specifiers = 0;
-    for (int i = 0; i + 1 < format.size(); ++i)
-        if (format[i] == u'%' && QStringLiteral("shiufn").contains(format[i + 1])) ++specifiers;
-    if (specifiers == 0 || int(controls.size()) < specifiers) HvRaise(-522);
+    // A bad format is reported as such before the controls are counted.
+    const int specifiers = int(HvEditConstraint::SplitFormat(format).size());
+    if (int(controls.size()) < specifiers) HvRaise(-522);
     std::vector<QLineEdit*> edits;
     std::vector<QWidget*> used(controls.begin(), controls.begin() + specifiers);
     for (QWidget* c : used) {

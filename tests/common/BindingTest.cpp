@@ -212,7 +212,11 @@ TEST_F(BindingTest, BindingErrorsAreRaised) {
     const HvOptionTextPair prefixPairs[] = {{"ab:", "Port "}, {nullptr, nullptr}};
     const HvOptionList prefix(prefixPairs, HvOptionList::PrefixValues);
     ExpectRaises(-522, [&] { binding.BindPart(Name, 0, displaystr, &prefix, new QComboBox(&page)); });
+    // A bad format is a bad format whatever the number of edits given with it.
     ExpectRaises(-2, [&] { binding.BindFormat(Name, "%u.%u", new QLineEdit(&page), new QLineEdit(&page)); });
+    ExpectRaises(-2, [&] { binding.BindFormat(Name, "%u.%u", new QLineEdit(&page)); });
+    ExpectRaises(-2, [&] { binding.BindFormat(Name, "%q", new QLineEdit(&page)); });
+    ExpectRaises(-522, [&] { binding.BindFormat(Name, "%u%u", new QLineEdit(&page)); });
 }
 
 TEST_F(BindingTest, PrefixComboSplitsTheValueWithASecondEdit) {

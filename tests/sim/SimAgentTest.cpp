@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <sstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -219,6 +221,26 @@ TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic)
     EXPECT_TRUE(sim.Set({SysName, "s", "whole", "1.3.6.1.2.1.1.6.0", "s", "Lab"}));
     EXPECT_EQ(sim.Value(SysName), "\"whole\"");
     EXPECT_EQ(sim.Value("1.3.6.1.2.1.1.6.0"), "\"Lab\"");
+
+    // A set without bindings (a page whose list has nothing writable) succeeds.
+    {
+        const unsigned char set[] = {0x30, 0x19, 0x02, 0x01, 0x01, 0x04, 0x07, 'w', 'r', 'c', 'o', 'm', 'm', 'u',
+                                     0xa3, 0x0b, 0x02, 0x01, 0x05, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x00};
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(uint16_t(std::stoi(sim.Address().substr(sim.Address().rfind(':') + 1))));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval tv{3, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sendto(fd, set, sizeof set, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        unsigned char reply[256];
+        ssize_t n = recv(fd, reply, sizeof reply, 0);
+        close(fd);
+        ASSERT_EQ(n, ssize_t(sizeof set));
+        EXPECT_EQ(reply[14], 0xa2);               // a response
+        EXPECT_EQ(reply[21], 0x00);               // error-status noError
+    }
 
     // A key-less column written without an instance reaches its one value.
     EXPECT_TRUE(sim.Set({E + "3.10.1.1.1", "i", "1"}));

@@ -2,7 +2,9 @@
 
 #include "HvException.h"
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 using tarvo::test::ReadFile;
 using tarvo::test::WriteFile;
@@ -330,6 +332,58 @@ TEST_F(TftpServerTest, StopWaitsForRunningSessionsThenDestroysThem)
     EXPECT_FALSE(server.IsListening());
     EXPECT_TRUE(server.Sessions().empty());
     EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, -1113, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Files this process writes may not grow past `bytes` while it lives; writes beyond fail
+// with EFBIG as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(TftpServerTest, UploadThatCannotBeStoredIsReportedAsDiskFull)
+{
+    WriteFile(root.File("cfg.dcf"), "keep me");
+    server.Expected().Announce("cfg.dcf", WRQ);
+    FileSizeLimit limit(1000);
+    TftpRawClient c;
+    c.Request(port, WRQ, "cfg.dcf");
+    auto ack0 = c.Receive();
+    ASSERT_TRUE(ack0);
+    std::string body = Pattern(1500);
+    for (int block = 1; block <= 3; ++block) {
+        c.Data(ack0->FromPort, block, body.substr((block - 1) * 512, 512));
+        auto reply = c.Receive();
+        ASSERT_TRUE(reply);
+        if (block < 3) {
+            EXPECT_EQ(reply->Opcode(), ACK);
+        } else {
+            EXPECT_EQ(reply->Bytes, (std::vector<std::uint8_t>{0, 5, 0, 3, 0}));
+        }
+    }
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, 2, -1104, 0}));
+    EXPECT_EQ(ReadFile(root.File("cfg.dcf")), "keep me");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
 }
 
 }  // namespace

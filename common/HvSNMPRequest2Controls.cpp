@@ -149,9 +149,11 @@ void HvSNMPRequest2Controls::OnSetReply(const HvSNMPError& error) {
     if (error.Code != 0) return Complete(1, OnSetDone, error);
     try {
         DoAfterSet();
-        std::weak_ptr<bool> alive = alive_;
+        // The reply's own handler holds the flag, so only its value tells whether the page
+        // closed from its OnSetDone.
+        const std::shared_ptr<bool> alive = alive_;
         Complete(1, OnSetDone, SuccessRecord(error));
-        if (alive.expired()) return;  // the page closed from its OnSetDone
+        if (!*alive) return;
         if (Request.VarList.IsTable() && RefreshAfterSet) Get();
     } catch (const HvException& e) {
         Abort(e);

@@ -309,6 +309,29 @@ TEST_F(AgentBindingTest, FailureWhileDeliveringAnAsynchronousRowIsShown) {
     EXPECT_TRUE(dialogs.Boxes().isEmpty());
 }
 
+TEST_F(AgentBindingTest, PageMayCloseFromItsSetCompletion) {
+    // A table write would read the table again; the page closing from OnSetDone stops that.
+    auto* b = new HvSNMPRequest2Edits(&page);
+    Load(*b, kTable, MVT_FMV, 1);
+    auto* view = new QTreeWidget(&page);
+    b->BindListView(view);
+    int gets = 0;
+    b->OnBeforeGet = [&] { ++gets; };
+    bool closed = false;
+    b->OnSetDone = [&](HvSNMPRequest2Controls& sender, const HvSNMPError& e) {
+        EXPECT_EQ(e.Code, 0);
+        delete &sender;
+        closed = true;
+    };
+    b->Request.VarList.Item(1).Access = invalid;
+    b->Request.VarList.Item(0).Value = "4";
+    b->Request.VarList.Item(2).Value = "porch";
+    ASSERT_TRUE(b->Set(true, false));
+    ASSERT_TRUE(WaitUntil([&] { return closed; }));
+    EXPECT_EQ(gets, 0);
+    EXPECT_EQ(Peer({"snmpget"}, TABLE "3.4"), "\"porch\"");
+}
+
 TEST_F(AgentBindingTest, ClosingWithAnOutstandingGetCallsNothing) {
     auto* name = new QLineEdit(&page);
     bool called = false;

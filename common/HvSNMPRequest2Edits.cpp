@@ -479,7 +479,9 @@ void HvSNMPRequest2Edits::AddColumns() {
     if (!ListView) return;
     const HvSNMPVarList& list = Request.VarList;
     const std::vector<int> items = ColumnItems();
-    if (ListView->columnCount() >= list.VisibleColumnCount() + list.HiddenColumnCount()) return;
+    // A tree widget nobody gave columns still has Qt's own column "1"; that one is not the page's.
+    const bool untouched = ListView->columnCount() == 1 && ListView->headerItem()->text(0) == QStringLiteral("1");
+    if (!untouched && ListView->columnCount() >= list.VisibleColumnCount() + list.HiddenColumnCount()) return;
     QStringList names;
     for (int i : items) names << Q(list.Item(i).Name);
     ListView->clear();

@@ -353,6 +353,23 @@ TEST_F(ListViewTest, HiddenColumnsComeFirstWithWidthZero) {
     EXPECT_EQ(row->text(3), "desk");
 }
 
+TEST(ListViewColumns, OneColumnTableGetsItsCaptionOnceAndKeepsAPagesColumns) {
+    const HvSNMPVarDef oneColumn[] = {{"1.3.6.1.4.1.99999.3.1.1", "only", displaystr, readwrite}, {}};
+    QWidget page;
+    auto* fresh = new QTreeWidget(&page);
+    auto* designed = new QTreeWidget(&page);
+    designed->setHeaderLabels({"Page's own"});
+    for (QTreeWidget* view : {fresh, designed}) {
+        HvSNMPRequest2Edits binding(&page);
+        binding.Request.VarList.Assign(HvSNMPVarList(oneColumn, MVT_FMV, 0));
+        binding.BindListView(view);
+        binding.AddColumns();
+    }
+    EXPECT_EQ(fresh->columnCount(), 1);
+    EXPECT_EQ(fresh->headerItem()->text(0), "only");
+    EXPECT_EQ(designed->headerItem()->text(0), "Page's own");
+}
+
 TEST_F(ListViewTest, SelectingARowFillsTheEditsAndDeselectingChangesNothing) {
     AddRow("1", "001122334455", "desk", "k1");
     AddRow("2", "00AABBCCDDEE", "hall", "k2");

@@ -4,18 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
-
-// The program beside the tests' build output, when the environment does not name bin/.
-std::string ToolPath() {
-    const std::string named = tarvo::test::BinDir() + "/tarvo-snmp";
-    if (access(named.c_str(), X_OK) == 0) return named;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "tarvo-snmp").string();
-}
 
 struct ToolRun {
     int exitCode;
@@ -25,7 +16,7 @@ struct ToolRun {
 class TarvoSnmpCliTest : public ::testing::Test {
 protected:
     ToolRun Tool(std::vector<std::string> args) {
-        args.insert(args.begin(), ToolPath());
+        args.insert(args.begin(), tarvo::test::BinDir() + "/tarvo-snmp");
         tarvo::test::ChildProcess p(args, {"XDG_STATE_HOME=" + state.Path()});
         const int code = p.Wait(std::chrono::seconds(30));
         return {code, p.Output()};

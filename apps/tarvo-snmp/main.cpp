@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        // Translated message texts, when installed beside the program.
+        LoadMessageFiles((QCoreApplication::applicationDirPath() + "/errmsg").toStdString());
         OpenSnmpSession("");
         DefaultDevice = command.Device;
         DefaultScope = command.Scope;

@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -47,6 +48,13 @@ std::string RealText(double v) {
 }
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// OID order of dotted texts; a text that is no OID never counts as after.
+bool OidAfter(const std::string& a, const std::string& b) {
+    std::vector<std::uint32_t> x, y;
+    if (!HvParseOid(a, x) || !HvParseOid(b, y)) return false;
+    return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end());
+}
 
 }  // namespace
 
@@ -433,7 +441,9 @@ void HvSNMPRequest::LoadValue(int index, HvVb& vb) {
 
 bool HvSNMPRequest::IsEndOfColumn(const std::string& requested, const std::string& previous, const std::string& returned) {
     if (!VarList.IsTable()) return false;
-    if (returned.size() > requested.size() && StartsWith(returned, requested)) return previous == returned;
+    if (returned.size() > requested.size() && StartsWith(returned, requested))
+        // An agent that answers with anything but a successor would keep the walk going forever.
+        return previous == returned || (!previous.empty() && !OidAfter(returned, previous));
     return true;
 }
 

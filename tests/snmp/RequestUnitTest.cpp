@@ -56,6 +56,8 @@ TEST(RequestUnitTest, EndOfColumnFollowsThePlainTextPrefixRule) {
         {"", col + ".1", false},                      // first row
         {"1.3.6.1.4.1.9.1.2.1", col + ".2", false},   // progress
         {"1.3.6.1.4.1.9.1.2.2", col + ".2", true},    // no progress
+        {"1.3.6.1.4.1.9.1.2.5", col + ".3", true},    // backwards: the agent loops
+        {"1.3.6.1.4.1.9.1.2.9", col + ".10", false},  // numeric order, not text order
         {"", col, true},                              // same text, nothing after it
         {"", "1.3.6.1.4.1.9.1.3.1", true},            // next column
         {"", "1.3.6.1.4.1.9.1.20.1", false},          // the prefix test is textual

@@ -1,4 +1,4 @@
-// Edit-constraint specifiers: any text either parses or raises the framework's -2.
+// Edit-constraint specifiers and formats: any text either parses or raises the framework's -2.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         _EditConstraint_s r = HvEditConstraint::Parse(text);
         if (r.length < 0 || r.width < 0) std::abort();
+    } catch (const HvException& e) {
+        if (e.Code() != -2) std::abort();
+    }
+    try {
+        for (const QString& piece : HvEditConstraint::SplitFormat(text))
+            if (!piece.startsWith(u'%')) std::abort();
     } catch (const HvException& e) {
         if (e.Code() != -2) std::abort();
     }

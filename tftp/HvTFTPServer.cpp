@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 
 #include <algorithm>
 #include <netdb.h>
@@ -94,12 +95,13 @@ void HvTFTPServer::Stop()
     std::vector<_TFTPSession*> left;
     left.swap(sessions_);
     for (_TFTPSession* s : left)
-        delete s;
+        Destroy(s);
 }
 
 void HvTFTPServer::OnReadable()
 {
-    for (int i = 0; i < 64 && listen_.IsOpen(); ++i) {
+    QPointer<HvTFTPServer> alive(this);
+    for (int i = 0; i < 64 && alive && listen_.IsOpen(); ++i) {
         sockaddr_in from{};
         ssize_t n = listen_.Receive(rx_, sizeof rx_, from);
         if (n < 0)
@@ -135,8 +137,14 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     setup.MaxRetransmissions = maxRetransmissions_;
     setup.OnProgress = onProgress_;
     setup.Form = form_;
+    // The handler may close the page, and the server with it, from any report.
+    QPointer<HvTFTPServer> alive(this);
     creating_ = true;
-    auto* session = new _TFTPSession(msg_, from, std::move(setup), this);
+    auto* session = new _TFTPSession(msg_, from, std::move(setup));
+    if (!alive) {
+        session->Release();
+        return;
+    }
     sessions_.push_back(session);
     creating_ = false;
     session->Start();
@@ -147,23 +155,38 @@ void HvTFTPServer::Remove(_TFTPSession* session)
     sessions_.erase(std::remove(sessions_.begin(), sessions_.end(), session), sessions_.end());
 }
 
+void HvTFTPServer::Destroy(_TFTPSession* session)
+{
+    if (session->InHandler())
+        session->Release();
+    else
+        delete session;
+}
+
 void HvTFTPServer::Tick()
 {
     auto now = _TFTPSession::Clock::now();
+    QPointer<HvTFTPServer> alive(this);
     std::vector<_TFTPSession*> snapshot = sessions_;
     for (_TFTPSession* s : snapshot) {
-        // A handler running an event loop may have removed it meanwhile.
+        // A handler may have destroyed the server, or removed the session while it ran
+        // an event loop.
+        if (!alive)
+            return;
         if (std::find(sessions_.begin(), sessions_.end(), s) == sessions_.end())
             continue;
         if (s->State() != _TFTPSession::Active) {
             if (s->Lingers(now))
                 continue;
             Remove(s);
-            delete s;
-        } else if (!s->OnTick(now)) {
+            Destroy(s);
+        } else if (!s->OnTick(now) && alive) {
             Remove(s);
             s->GiveUp();
-            delete s;
+            if (alive)
+                Destroy(s);
+            else
+                s->Release();
         }
     }
 }

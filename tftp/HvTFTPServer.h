@@ -56,6 +56,7 @@ public:
 private:
     void OnReadable();
     void Remove(_TFTPSession* session);
+    void Destroy(_TFTPSession* session);
 
     HvTFTPMsg msg_;
     int maxRetransmissions_ = 3;

@@ -7,9 +7,8 @@ namespace {
 constexpr int kDrainLimit = 64;
 }  // namespace
 
-_TFTPSession::_TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& client, Setup setup,
-                           QObject* parent)
-    : QObject(parent), msg_(templateMsg), setup_(std::move(setup)), client_(client)
+_TFTPSession::_TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& client, Setup setup)
+    : msg_(templateMsg), setup_(std::move(setup)), client_(client)
 {
     msg_.TotalBytes = 0;
     msg_.LastBlockLength = -1;
@@ -44,8 +43,20 @@ void _TFTPSession::Report(int code)
         deadline_.reset();
     }
     msg_.SetCode(code);
-    if (setup_.OnProgress)
+    if (setup_.OnProgress) {
+        ++inHandler_;
         setup_.OnProgress(setup_.Form, msg_, Cancel);
+        --inHandler_;
+    }
+}
+
+void _TFTPSession::Release()
+{
+    setup_.OnProgress = nullptr;
+    socket_.Close();
+    file_.reset();
+    state_ = Failed;
+    deleteLater();
 }
 
 void _TFTPSession::Fail(int tftpError, int code)

@@ -1,7 +1,9 @@
 #pragma once
 // One transfer: its own UDP port, its file below the root, its copy of the status record,
 // and the RFC 1350 lock-step of DATA and ACK with deadlines and retransmission. The server
-// creates it for a request, ticks its deadline and destroys it once it has ended.
+// creates it for a request, ticks its deadline and destroys it once it has ended; it is no
+// QObject child of the server, so that a handler destroying the server cannot take the
+// session away while the session is still reporting.
 #include "HvTFTPMsg.h"
 #include "HvTFTPPacket.h"
 #include "HvTFTPSocket.h"
@@ -39,8 +41,7 @@ public:
     };
 
     // Copies the template, reports 1 and opens the session's socket (-1109 on failure).
-    _TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& client, Setup setup,
-                 QObject* parent);
+    _TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& client, Setup setup);
     // Closes the socket and the file (dropping an unfinished upload) and reports 0.
     ~_TFTPSession() override;
 
@@ -53,6 +54,12 @@ public:
     void GiveUp();
 
     int State() const { return state_; }
+    // True while the progress handler runs for this session: the session cannot be
+    // destroyed under its own feet, only released.
+    bool InHandler() const { return inHandler_ > 0; }
+    // Silences and closes a session that is to go while its handler still runs; it is
+    // deleted once control is back in the event loop, without a final report.
+    void Release();
     // A finished upload stays a while to acknowledge its last block again should the
     // client not have heard the final ACK (RFC 1350's dally).
     bool Lingers(Clock::time_point now) const { return lingerUntil_ && now < *lingerUntil_; }
@@ -75,6 +82,7 @@ private:
     Setup setup_;
     sockaddr_in client_{};
     int state_ = Active;
+    int inHandler_ = 0;
     std::optional<Clock::time_point> deadline_;
     std::optional<Clock::time_point> lingerUntil_;
     std::unique_ptr<HvTFTPFile> file_;

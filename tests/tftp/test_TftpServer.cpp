@@ -2,6 +2,8 @@
 
 #include "HvException.h"
 
+#include <QCoreApplication>
+
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -384,6 +386,47 @@ TEST_F(TftpServerTest, UploadThatCannotBeStoredIsReportedAsDiskFull)
     EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, 2, -1104, 0}));
     EXPECT_EQ(ReadFile(root.File("cfg.dcf")), "keep me");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A page may close, and destroy its server, from inside any report.
+TEST(TftpServerLifetime, HandlerMayDestroyTheServer)
+{
+    for (int closeOn : {1, 2, 3, -1113, -1102}) {
+        SCOPED_TRACE(closeOn);
+        tarvo::test::TempDir root;
+        WriteFile(root.File("fw.bin"), Pattern(100));
+        auto server = std::make_unique<HvTFTPServer>();
+        server->SetBindAddress("127.0.0.1");
+        server->SetTiming(2, 1);
+        server->Expected().SetAllowAll(true);
+        std::vector<int> codes;
+        server->SetProgressHandler(
+            [&](QObject*, const HvTFTPMsg& m, std::uint8_t&) {
+                codes.push_back(m.Code);
+                if (m.Code == closeOn)
+                    server.reset();
+            },
+            nullptr);
+        server->Start(root.Path(), 0);
+        TftpRawClient c;
+        c.Request(server->ListeningPort(), RRQ, closeOn == -1102 ? "missing" : "fw.bin");
+        if (closeOn == 3) {
+            auto d = c.Receive();
+            ASSERT_TRUE(d);
+            c.Ack(d->FromPort, 1);
+        }
+        ASSERT_TRUE(tarvo::test::WaitUntil([&] { return !server; }));
+        // Released sessions go once the event loop has run; they report nothing more.
+        std::size_t seen = codes.size();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(codes.size(), seen);
+        // Stopping lets a running transfer end first: here by its deadline.
+        EXPECT_EQ(codes.back(), closeOn == 2 ? -1113 : closeOn);
+    }
 }
 
 }  // namespace

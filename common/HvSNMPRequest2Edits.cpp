@@ -100,6 +100,8 @@ int HvSNMPRequest2Edits::AddBinding(int item, int partIndex, std::uint32_t partS
         if (auto* combo = qobject_cast<QComboBox*>(controls[0])) {
             if (check->ValueType == HvOptionList::PrefixValues && (controls.size() < 2 || !controls[1])) HvRaise(-522);
             check->FillItems(*combo);
+            // Qt selects the first item added; a freshly filled list has no choice yet.
+            combo->setCurrentIndex(-1);
         } else {
             check->FillItems(*qobject_cast<HvRadioGroup*>(controls[0]));
         }

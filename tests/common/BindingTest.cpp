@@ -75,6 +75,7 @@ TEST_F(BindingTest, ComboShowsOptionTextAndCollectsTheValueSilently) {
     auto* combo = new QComboBox(&page);
     binding.BindComboBox(Mode, combo);
     EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), -1);  // nothing chosen until a value is shown
     QSignalSpy activated(combo, &QComboBox::activated);
 
     Value(Mode) = "Enable";

@@ -423,6 +423,15 @@ void HvSnmpEngine::ApplyEngineId(Session& s, const std::string& engineId) {
     s.discovery = Session::Discovery::Known;
 }
 
+// A restarted agent may come back with another engine ID or with its boots counted up; the
+// next exchange with it discovers both again instead of failing the same way for good.
+void HvSnmpEngine::ForgetEngineId(const std::string& peerKey) {
+    engineIds_.erase(peerKey);
+    for (auto& [key, s] : sessions_)
+        if (s->v3 && s->peerKey == peerKey && s->discovery == Session::Discovery::Known)
+            s->discovery = Session::Discovery::Unknown;
+}
+
 // net-snmp keeps one process-wide user list keyed by engine ID and name and would reuse a
 // stale entry; make the entry match this session's protocols and keys before every exchange.
 int HvSnmpEngine::RegisterUser(Session& s) {
@@ -575,6 +584,8 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
         if (pdu->command == SNMP_MSG_REPORT) {
             reply.Status = FromLibError(snmpv3_get_report_type(pdu));
             reply.Vbs = ex.sent;
+            if (reply.Status == UsmUnknownEngineId || reply.Status == UsmNotInTimeWindow)
+                ForgetEngineId(ex.session->peerKey);
         } else {
             reply.Status = static_cast<int>(pdu->errstat);
             reply.ErrorIndex = static_cast<int>(pdu->errindex);
@@ -586,6 +597,8 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
     case NETSNMP_CALLBACK_OP_DISCONNECT:
         reply.Status = closing_ ? StatusSessionDestroyed : StatusTimeout;
         reply.Vbs = ex.sent;
+        // The agent may be restarting; a report about the old engine ID need not reach us.
+        if (!closing_ && ex.session->v3) ForgetEngineId(ex.session->peerKey);
         break;
     case NETSNMP_CALLBACK_OP_SEND_FAILED:
         reply.Status = closing_ ? StatusSessionDestroyed : SessionError(ex.session->handle);

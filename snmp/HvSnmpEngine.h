@@ -83,6 +83,7 @@ private:
     void EndProbe(Session& s);
     void OnDiscovered(Session& s, int status, const std::string& engineId);
     void ApplyEngineId(Session& s, const std::string& engineId);
+    void ForgetEngineId(const std::string& peerKey);
     int RegisterUser(Session& s);
     void Complete(long id, HvSnmpReply reply);
     void ForgetReady(long id);

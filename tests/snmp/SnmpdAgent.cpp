@@ -54,9 +54,11 @@ bool Answers(std::uint16_t port) {
 
 }  // namespace
 
-SnmpdAgent::SnmpdAgent(bool withIpv6) {
-    port_ = static_cast<std::uint16_t>(tarvo::test::FreeUdpPort());
+SnmpdAgent::SnmpdAgent(bool withIpv6, std::uint16_t port, const std::string& engineId) {
+    port_ = port ? port : static_cast<std::uint16_t>(tarvo::test::FreeUdpPort());
     std::string config = kConfig;
+    // Read before the users, whose keys are localized to it.
+    if (!engineId.empty()) config = "engineID " + engineId + "\n" + config;
     std::string endpoints = "udp:127.0.0.1:" + std::to_string(port_);
     if (withIpv6) {
         config += "rocommunity6 pubro ::1\n";

@@ -178,37 +178,44 @@ TEST_F(AgentAsyncTest, DestructionGivesUpAfterSixSecondsAndTheLateReplyIsDropped
 
 }  // namespace
 
-// An access point that restarts comes back with another engine ID; the exchange after the
-// one that meets it discovers the agent again, synchronous or not.
+// An access point that restarts comes back with another engine ID, or with the same one and
+// its boots counted up; the exchange after the one that meets it discovers the agent again,
+// synchronous or not.
 TEST(AgentRestartTest, ARestartedAgentIsDiscoveredAgainOnTheNextExchange) {
     const Credentials md5{"MD5_DES", 3, "", 3, "mduser", 2, "mdpassword1", 2, "despassword1"};
-    auto agent = std::make_unique<SnmpdAgent>(false, 0, "tarvo-boot-0");
-    const std::uint16_t port = agent->Port();
-    HvSNMPRequest r;
-    UseAgent(r, port, md5);
-    r.Timeout = 50;
-    r.VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}}));
-    std::vector<HvSNMPError> errors;
-    r.OnError = [&](const HvSNMPError& e) { errors.push_back(e); };
-    const std::function<bool()> synchronous = [&] {
-        std::uint8_t ok = 1;
-        r.GetRow(ok, true);
-        return ok == 1;
-    };
-    const std::function<bool()> asynchronous = [&] {
-        Completions done;
-        r.GetAsync(done.Callback(), &done, true);
-        return WaitUntil([&] { return r.Outstanding == 0; }) && done.replies.size() == 1 && done.replies[0].Code == 0;
-    };
-    ASSERT_TRUE(synchronous());
-    ASSERT_TRUE(asynchronous());
-    int boot = 0;
-    for (const auto* exchange : {&synchronous, &asynchronous}) {
-        SCOPED_TRACE(exchange == &synchronous ? "synchronous" : "asynchronous");
-        agent.reset();
-        agent = std::make_unique<SnmpdAgent>(false, port, "tarvo-boot-" + std::to_string(++boot));
-        errors.clear();
-        (*exchange)();
-        EXPECT_TRUE((*exchange)()) << (errors.empty() ? "" : errors.back().Message);
+    for (const bool sameEngine : {false, true}) {
+        SCOPED_TRACE(sameEngine ? "same engine, boots counted up" : "another engine ID");
+        tarvo::test::TempDir state;
+        int boot = 0;
+        const auto engineId = [&] { return sameEngine ? std::string("tarvo-ap") : "tarvo-boot-" + std::to_string(boot); };
+        auto agent = std::make_unique<SnmpdAgent>(false, 0, engineId(), state.Path());
+        const std::uint16_t port = agent->Port();
+        HvSNMPRequest r;
+        UseAgent(r, port, md5);
+        r.Timeout = 50;
+        r.VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}}));
+        std::vector<HvSNMPError> errors;
+        r.OnError = [&](const HvSNMPError& e) { errors.push_back(e); };
+        const std::function<bool()> synchronous = [&] {
+            std::uint8_t ok = 1;
+            r.GetRow(ok, true);
+            return ok == 1;
+        };
+        const std::function<bool()> asynchronous = [&] {
+            Completions done;
+            r.GetAsync(done.Callback(), &done, true);
+            return WaitUntil([&] { return r.Outstanding == 0; }) && done.replies.size() == 1 && done.replies[0].Code == 0;
+        };
+        ASSERT_TRUE(synchronous());
+        ASSERT_TRUE(asynchronous());
+        for (const auto* exchange : {&synchronous, &asynchronous}) {
+            SCOPED_TRACE(exchange == &synchronous ? "synchronous" : "asynchronous");
+            agent.reset();
+            ++boot;
+            agent = std::make_unique<SnmpdAgent>(false, port, engineId(), state.Path());
+            errors.clear();
+            (*exchange)();
+            EXPECT_TRUE((*exchange)()) << (errors.empty() ? "" : errors.back().Message);
+        }
     }
 }

@@ -54,7 +54,7 @@ bool Answers(std::uint16_t port) {
 
 }  // namespace
 
-SnmpdAgent::SnmpdAgent(bool withIpv6, std::uint16_t port, const std::string& engineId) {
+SnmpdAgent::SnmpdAgent(bool withIpv6, std::uint16_t port, const std::string& engineId, const std::string& stateDir) {
     port_ = port ? port : static_cast<std::uint16_t>(tarvo::test::FreeUdpPort());
     std::string config = kConfig;
     // Read before the users, whose keys are localized to it.
@@ -68,7 +68,7 @@ SnmpdAgent::SnmpdAgent(bool withIpv6, std::uint16_t port, const std::string& eng
     process_ = std::make_unique<tarvo::test::ChildProcess>(
         std::vector<std::string>{"/usr/sbin/snmpd", "-f", "-Lo", "-C", "-r", "-c", dir_.File("snmpd.conf"), "-p",
                                  dir_.File("snmpd.pid"), endpoints},
-        std::vector<std::string>{"SNMP_PERSISTENT_DIR=" + dir_.Path(), "MIBS=", "MIBDIRS=" + dir_.Path()});
+        std::vector<std::string>{"SNMP_PERSISTENT_DIR=" + (stateDir.empty() ? dir_.Path() : stateDir), "MIBS=", "MIBDIRS=" + dir_.Path()});
     if (!tarvo::test::WaitUntil([&] { return !process_->Running() || Answers(port_); }, std::chrono::seconds(20)) ||
         !process_->Running())
         throw std::runtime_error("snmpd did not start: " + process_->Output());

@@ -14,8 +14,10 @@
 class SnmpdAgent {
 public:
     // withIpv6: also listens on [::1] at the same port. A port of 0 takes a free one; an
-    // engine ID text replaces the agent's own random one.
-    explicit SnmpdAgent(bool withIpv6 = false, std::uint16_t port = 0, const std::string& engineId = {});
+    // engine ID text replaces the agent's own random one; a state folder kept across agents
+    // lets the next one count its boots up.
+    explicit SnmpdAgent(bool withIpv6 = false, std::uint16_t port = 0, const std::string& engineId = {},
+                        const std::string& stateDir = {});
     std::uint16_t Port() const { return port_; }
     bool Running() { return process_ && process_->Running(); }
     std::string Log() const { return process_ ? process_->Output() : std::string(); }

@@ -104,7 +104,8 @@ void HvSNMPRequest2Controls::Complete(int lastOperation, const DoneCallback& don
     Busy = 0;
     LastOperation = lastOperation;
     if (error.Code == 0) NotifySuccess();
-    if (done) done(*this, error);
+    // A copy: the page may destroy this object, and with it the callback, from the callback.
+    if (const DoneCallback call = done) call(*this, error);
 }
 
 void HvSNMPRequest2Controls::Abort(const HvException& e) {

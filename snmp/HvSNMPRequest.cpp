@@ -441,7 +441,8 @@ void HvSNMPRequest::LoadValue(int index, HvVb& vb) {
 
 bool HvSNMPRequest::IsEndOfColumn(const std::string& requested, const std::string& previous, const std::string& returned) {
     if (!VarList.IsTable()) return false;
-    if (returned.size() > requested.size() && StartsWith(returned, requested))
+    // Inside the column only below it: "1.2" must not take "1.20.1" for one of its cells.
+    if (returned.size() > requested.size() && StartsWith(returned, requested) && returned[requested.size()] == '.')
         // An agent that answers with anything but a successor would keep the walk going forever.
         return previous == returned || (!previous.empty() && !OidAfter(returned, previous));
     return true;

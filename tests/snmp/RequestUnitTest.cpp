@@ -46,7 +46,7 @@ TEST(RequestUnitTest, SettingsAreCopiedAtConstructionOnly) {
     DefaultScope = HvSNMPScope();
 }
 
-TEST(RequestUnitTest, EndOfColumnFollowsThePlainTextPrefixRule) {
+TEST(RequestUnitTest, EndOfColumnNeedsACellOfTheColumnAndProgress) {
     const std::string col = "1.3.6.1.4.1.9.1.2";
     struct Case {
         const char* previous;
@@ -60,7 +60,7 @@ TEST(RequestUnitTest, EndOfColumnFollowsThePlainTextPrefixRule) {
         {"1.3.6.1.4.1.9.1.2.9", col + ".10", false},  // numeric order, not text order
         {"", col, true},                              // same text, nothing after it
         {"", "1.3.6.1.4.1.9.1.3.1", true},            // next column
-        {"", "1.3.6.1.4.1.9.1.20.1", false},          // the prefix test is textual
+        {"", "1.3.6.1.4.1.9.1.20.1", true},           // the text is a prefix, the column is another
         {"", "", true},
     };
     HvSNMPRequest table;

@@ -41,7 +41,8 @@ int Lookup(const Named (&table)[N], const std::string& text, const char* what, b
     for (const auto& n : table)
         if (SameText(text, n.name)) return n.number;
     if (numbers && IsNumber(text)) return std::atoi(text.c_str());
-    throw std::invalid_argument(std::string("unknown ") + what + " \"" + text + "\"");
+    // Not echoed: a password typed after -x instead of -X would land here.
+    throw std::invalid_argument(std::string("unknown ") + what);
 }
 
 std::uint32_t SyntaxCode(const std::string& name) {

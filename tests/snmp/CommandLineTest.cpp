@@ -105,11 +105,21 @@ TEST(CommandLineTest, MistakesAreRefusedWithoutEchoingSecrets) {
         SCOPED_TRACE(joined);
         EXPECT_THROW(HvSnmpCommand::Parse(args, &NoEnvironment), std::invalid_argument);
     }
-    try {
-        HvSnmpCommand::Parse({"-A", "TopSecret99", "-x", "ROT13", "h", "get", "1.3:integer"}, &NoEnvironment);
-        ADD_FAILURE();
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()).find("TopSecret99"), std::string::npos);
+    // Secrets given where they belong, and passwords typed after the protocol options.
+    const std::vector<std::vector<std::string>> secretive = {
+        {"-A", "TopSecret99", "-x", "ROT13", "h", "get", "1.3:integer"},
+        {"-v", "3", "-x", "TopSecret99", "h", "get", "1.3:integer"},
+        {"-v", "3", "-a", "TopSecret99", "h", "get", "1.3:integer"},
+        {"-v", "3", "-l", "TopSecret99", "h", "get", "1.3:integer"},
+    };
+    for (const auto& args : secretive) {
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        try {
+            HvSnmpCommand::Parse(args, &NoEnvironment);
+            ADD_FAILURE();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).find("TopSecret99"), std::string::npos) << e.what();
+        }
     }
 }
 

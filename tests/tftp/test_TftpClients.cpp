@@ -32,15 +32,6 @@ std::string Pattern(std::size_t n, unsigned salt = 0)
     return s;
 }
 
-// <build>/bin/tarvo-tftpd; the test programs live in <build>/tests.
-std::string Daemon()
-{
-    std::string fromEnv = tarvo::test::BinDir() + "/tarvo-tftpd";
-    if (fs::exists(fromEnv))
-        return fromEnv;
-    return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin/tarvo-tftpd").string();
-}
-
 using Argv = std::vector<std::string>;
 struct Client {
     const char* name;
@@ -200,7 +191,7 @@ TEST_F(TftpClientsTest, StandaloneServerServesItsRoot)
 {
     int standalonePort = tarvo::test::FreeUdpPort();
     WriteFile(root() + "/hello.txt", "hello");
-    ChildProcess daemon({Daemon(), "--root", root(), "--port",
+    ChildProcess daemon({tarvo::test::BinDir() + "/tarvo-tftpd", "--root", root(), "--port",
                          std::to_string(standalonePort), "--address", "127.0.0.1"});
     ASSERT_TRUE(tarvo::test::WaitUntil(
         [&] { return daemon.Output().find("listening") != std::string::npos; }))

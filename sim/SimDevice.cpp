@@ -545,6 +545,15 @@ void SimDevice::RevertToActive()
         if (a != active_.end())
             var.value = a->second.value;
     }
+    // Lists whose rows come and go with the settings return whole.
+    for (const SimOid &entry : {ScheduleTable, ArpTable}) {
+        auto first = pending_.upper_bound(entry), last = first;
+        while (last != pending_.end() && Under(last->first, entry))
+            ++last;
+        pending_.erase(first, last);
+        for (auto it = active_.upper_bound(entry); it != active_.end() && Under(it->first, entry); ++it)
+            pending_.insert(*it);
+    }
 }
 
 std::string SimDevice::ConfigurationText() const
@@ -593,24 +602,49 @@ bool SimDevice::RestoreConfiguration(const std::string &text, std::string &error
     SimVariables parsed;
     if (!SimModelFile::Parse(text, parsed, error))
         return false;
+    // Lists whose rows come and go are taken whole from the file, the rest value by value.
+    const SimOid lists[] = {ScheduleTable, ArpTable};
+    auto listOf = [&](const SimOid &oid) -> const SimOid * {
+        for (const SimOid &entry : lists)
+            if (Under(oid, entry) && oid.size() > entry.size() + 1)
+                return &entry;
+        return nullptr;
+    };
     for (const auto &[oid, var] : parsed) {
+        const SimVariable *known = nullptr;
         auto it = pending_.find(oid);
+        if (it != pending_.end()) {
+            known = &it->second;
+        } else if (const SimOid *entry = listOf(oid)) {
+            auto &cols = templates_[*entry];
+            auto col = cols.find(oid[entry->size()]);
+            known = col == cols.end() ? nullptr : &col->second;
+        }
         std::string where = SimModelFile::FormatOid(oid);
-        if (it == pending_.end() || !it->second.writable) {
+        if (!known || !known->writable || commands_.count(oid)) {
             error = where + ": not a setting of this device";
             return false;
         }
-        if (!Compatible(it->second.value, var.value)
-            || (var.value.type == SimType::Integer && !it->second.Allows(var.value.number))) {
+        if (!Compatible(known->value, var.value)
+            || (var.value.type == SimType::Integer && !known->Allows(var.value.number))) {
             error = where + ": value not accepted";
             return false;
         }
     }
+    for (const SimOid &entry : lists) {
+        auto first = pending_.upper_bound(entry), last = first;
+        while (last != pending_.end() && Under(last->first, entry))
+            ++last;
+        pending_.erase(first, last);
+    }
     for (const auto &[oid, var] : parsed) {
-        SimValue &v = pending_[oid].value;
-        bool hex = v.hex;
-        v = var.value;
-        v.hex = hex;
+        const SimOid *entry = listOf(oid);
+        SimVariable &target = pending_[oid];
+        if (entry && target.value.type == SimType::Null)
+            target = templates_[*entry][oid[entry->size()]];
+        bool hex = target.value.hex;
+        target.value = var.value;
+        target.value.hex = hex;
     }
     return true;
 }

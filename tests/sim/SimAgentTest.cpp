@@ -254,6 +254,8 @@ TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart)
         Sim sim({}, state.Path());
         engine = sim.Control("engine");
         ASSERT_TRUE(sim.Set({SysName, "s", "kept"}));
+        ASSERT_TRUE(sim.Set({E + "3.15.2.1.0", "a", "192.168.0.7", E + "3.15.2.2.0", "x", "0A0000000007",
+                             E + "3.15.2.3.0", "i", "1"}));
         ASSERT_TRUE(sim.Set({E + "4.2.3.0", "i", "1", E + "4.2.4.0", "i", "0", E + "4.2.1.0", "i", "0"}));
         EXPECT_NE(sim.Control("quiet"), "ok 0");
         EXPECT_NE(sim.Value(SysName).find("Timeout"), std::string::npos) << "answers while activating";
@@ -262,16 +264,21 @@ TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart)
         EXPECT_EQ(sim.Value(E + "4.2.3.0"), "0");
 
         ASSERT_TRUE(sim.Set({SysName, "s", "dropped"}));
+        ASSERT_TRUE(sim.Set({E + "3.15.2.1.0", "a", "192.168.0.9", E + "3.15.2.2.0", "x", "0A0000000009",
+                             E + "3.15.2.3.0", "i", "1"}));
         EXPECT_EQ(sim.Value(SysName), "\"dropped\"");
+        EXPECT_EQ(sim.Value(E + "3.15.2.4.1.2.3"), "192.168.0.9");
         ASSERT_TRUE(sim.Set({E + "4.2.4.0", "i", "1", E + "4.2.3.0", "i", "0", E + "4.2.1.0", "i", "0"}));
         ASSERT_TRUE(sim.WaitAnswering());
         EXPECT_EQ(sim.Value(SysName), "\"kept\"");
+        EXPECT_NE(sim.Value(E + "3.15.2.4.1.2.3").find("No Such Instance"), std::string::npos);
 
         ASSERT_TRUE(sim.Set({SysName, "s", "unsaved"}));
         sim.Process().Terminate();
     }
     Sim again({}, state.Path());
     EXPECT_EQ(again.Value(SysName), "\"kept\"");
+    EXPECT_EQ(again.Value(E + "3.15.2.4.1.2.2"), "192.168.0.7");
     std::string id = engine.substr(3, engine.find(' ', 3) - 3);
     EXPECT_EQ(again.Control("engine").substr(0, 3 + id.size()), "ok " + id);
     EXPECT_GT(std::stoi(again.Control("engine").substr(4 + id.size())), std::stoi(engine.substr(4 + id.size())));

@@ -176,18 +176,18 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     snmp_enable_stderrlog();
     started_ = true;
 
-    for (const std::string &spec : options_.listen) {
-        netsnmp_transport *t = netsnmp_transport_open_server("snmp", spec.c_str());
+    for (const std::string &address : options_.listen) {
+        netsnmp_transport *t = netsnmp_transport_open_server("snmp", address.c_str());
         if (!t) {
-            error = "cannot listen on " + spec;
+            error = "cannot listen on " + address;
             return false;
         }
         if (netsnmp_register_agent_nsap(t) == 0) {
-            error = "cannot serve on " + spec;
+            error = "cannot serve on " + address;
             return false;
         }
         sockets_.push_back(t->sock);
-        SimLog("listening on " + spec);
+        SimLog("listening on " + address);
     }
     CreateUsers();
     SimLog("engine ID " + EngineIdHex() + ", boots " + std::to_string(EngineBoots()));

@@ -56,18 +56,18 @@ variables and behaviour, and a TFTP client for its file transfers.
 )";
 }
 
-bool SimOptions::ParseUser(const std::string &spec, SimUser &user, std::string &error)
+bool SimOptions::ParseUser(const std::string &text, SimUser &user, std::string &error)
 {
     std::vector<std::string> f;
     size_t start = 0;
     while (f.size() < 4) {
-        size_t colon = spec.find(':', start);
+        size_t colon = text.find(':', start);
         if (colon == std::string::npos)
             break;
-        f.push_back(spec.substr(start, colon - start));
+        f.push_back(text.substr(start, colon - start));
         start = colon + 1;
     }
-    f.push_back(spec.substr(start));
+    f.push_back(text.substr(start));
     SimUser u;
     u.name = f[0];
     if (u.name.empty() || (f.size() != 1 && f.size() != 3 && f.size() != 5)) {

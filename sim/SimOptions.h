@@ -31,5 +31,5 @@ struct SimOptions {
     // Returns false with a message when the command line is wrong; `help` is set for --help.
     bool Parse(int argc, char **argv, std::string &error, bool &help);
     static std::string Usage();
-    static bool ParseUser(const std::string &spec, SimUser &user, std::string &error);
+    static bool ParseUser(const std::string &text, SimUser &user, std::string &error);
 };

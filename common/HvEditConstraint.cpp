@@ -53,6 +53,23 @@ QString Text(int code, Values values = {}) { return QString::fromStdString(Messa
 
 }  // namespace
 
+// The change or exit handler a constraint installs on an edit. A named type, so that the
+// constraint can tell its own handler from one installed after it.
+struct HvEditConstraint::Hook {
+    std::shared_ptr<_EditConstraint_s> record;
+    bool exit;
+
+    void operator()() const {
+        const std::shared_ptr<_EditConstraint_s> r = record;  // the handler may be replaced meanwhile
+        if (HvEditConstraint* c = r->constraint) {
+            exit ? c->OnExit(*r) : c->OnChange(*r);
+        } else if (const HvEditHandlers::Handler& saved = exit ? r->savedExit : r->savedChange) {
+            const HvEditHandlers::Handler call = saved;
+            call();
+        }
+    }
+};
+
 HvEditConstraint::HvEditConstraint(QWidget* owner, bool rememberValid) : owner_(owner), rememberValid_(rememberValid) {}
 
 HvEditConstraint::~HvEditConstraint() {
@@ -121,7 +138,7 @@ _EditConstraint_s HvEditConstraint::Parse(const QString& s) {
 }
 
 void HvEditConstraint::AddSpecifier(const QString& specifier, QLineEdit* edit) {
-    auto record = std::make_unique<_EditConstraint_s>(Parse(specifier));
+    auto record = std::make_shared<_EditConstraint_s>(Parse(specifier));
     Remove(edit);
     HvEditHandlers* handlers = HvEditHandlers::Of(edit);
     record->edit = edit;
@@ -130,9 +147,9 @@ void HvEditConstraint::AddSpecifier(const QString& specifier, QLineEdit* edit) {
     if (record->width > 0) edit->setFixedWidth(record->width);
     // For 'n' the length counts numbers, not characters, so it cannot limit the typing.
     if (record->type != 'n') edit->setMaxLength(record->length > 0 ? record->length : 32767);
-    _EditConstraint_s* r = record.get();
-    handlers->OnChange = [this, r] { OnChange(*r); };
-    handlers->OnExit = [this, r] { OnExit(*r); };
+    record->constraint = this;
+    handlers->OnChange = Hook{record, false};
+    handlers->OnExit = Hook{record, true};
     records_.push_back(std::move(record));
 }
 
@@ -160,8 +177,13 @@ void HvEditConstraint::AddFormat(const QString& format, const std::vector<QLineE
 }
 
 void HvEditConstraint::Detach(_EditConstraint_s& r) {
+    r.constraint = nullptr;
     if (!r.edit) return;
     HvEditHandlers* handlers = HvEditHandlers::Of(r.edit);
+    // Only the edit's current handlers are given back; when a later constraint holds ours as
+    // its saved ones, they now pass straight on to the handlers saved before them.
+    const Hook* current = handlers->OnChange.target<Hook>();
+    if (!current || current->record.get() != &r) return;
     handlers->OnChange = r.savedChange;
     handlers->OnExit = r.savedExit;
 }
@@ -222,7 +244,8 @@ void HvEditConstraint::OnChange(_EditConstraint_s& r) {
     if (r.savedChange) {
         handlers->Tag = 0;
         r.savedChange();
-        if (!r.edit || handlers->Tag == -1) return;
+        // The page may have removed the constraint, or closed, from its handler.
+        if (!r.edit || !r.constraint || handlers->Tag == -1) return;
     }
     if ((r.lengthFlags & _EditConstraint_s::AutoAdvance) && r.length > 0 && edit->text().size() == r.length)
         FocusNext(edit);
@@ -288,7 +311,7 @@ void HvEditConstraint::OnExit(_EditConstraint_s& r) {
         HvEditHandlers* handlers = HvEditHandlers::Of(edit);
         handlers->Tag = 0;
         r.savedExit();
-        if (!r.edit) return;
+        if (!r.edit || !r.constraint) return;
         vetoed = handlers->Tag == -1;
         if (vetoed) r.edit->setText(r.lastValidText);
     }

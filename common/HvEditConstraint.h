@@ -13,6 +13,8 @@
 
 #include "HvEditHandlers.h"
 
+class HvEditConstraint;
+
 struct _EditConstraint_s {
     enum LengthFlags : quint16 { AutoAdvance = 1, Fixed = 2, NotEmpty = 4 };
 
@@ -29,6 +31,9 @@ struct _EditConstraint_s {
     HvEditHandlers::Handler savedExit;
     int width = 0;         // w option; applied when greater than 0
     bool inExit = false;   // a validation box is up; its own focus changes are not exits
+    // The constraint the record works for; none once removed, when the handlers it installed
+    // (still held by a constraint added later to the same edit) only pass on to the saved ones.
+    HvEditConstraint* constraint = nullptr;
 };
 
 class HvEditConstraint {
@@ -57,6 +62,8 @@ public:
     static QStringList SplitFormat(const QString& format);
 
 private:
+    struct Hook;
+
     void OnChange(_EditConstraint_s& r);
     void OnExit(_EditConstraint_s& r);
     void Fail(_EditConstraint_s& r, const QString& message);
@@ -65,5 +72,6 @@ private:
 
     QPointer<QWidget> owner_;
     bool rememberValid_;
-    std::vector<std::unique_ptr<_EditConstraint_s>> records_;
+    // Shared with the handlers installed on the edits, which may outlive this object.
+    std::vector<std::shared_ptr<_EditConstraint_s>> records_;
 };

@@ -234,3 +234,42 @@ TEST_F(EditConstraintTest, AutoAdvanceAndExitCharacterMoveTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditConstraintChain, TwoConstraintsOnOneEditEndInEitherOrder) {
+    HvScriptedDialogs dialogs;
+    QWidget page;
+    for (bool lowerFirst : {true, false}) {
+        SCOPED_TRACE(lowerFirst ? "lower one ends first" : "upper one ends first");
+        auto* edit = new QLineEdit(&page);
+        int pageChanges = 0;
+        HvEditHandlers::Of(edit)->OnChange = [&] { ++pageChanges; };
+        auto lower = std::make_unique<HvEditConstraint>(&page, true);
+        auto upper = std::make_unique<HvEditConstraint>(&page, true);
+        lower->AddSpecifier("%u", edit);
+        upper->AddSpecifier("%h", edit);
+        (lowerFirst ? lower : upper).reset();
+        dialogs.Clear();
+        edit->setText("1g");  // the one left still filters, then the page hears of it
+        EXPECT_EQ(edit->text(), "1");
+        EXPECT_EQ(dialogs.Beeps().size(), 1);
+        (lowerFirst ? upper : lower).reset();
+        pageChanges = 0;
+        edit->setText("zz");  // nobody filters, nobody destroyed is called
+        EXPECT_EQ(edit->text(), "zz");
+        EXPECT_EQ(pageChanges, 1);
+    }
+
+    // A page may end the constraint from its own handler.
+    auto* edit = new QLineEdit(&page);
+    auto scoped = std::make_unique<HvEditConstraint>(&page, true);
+    HvEditHandlers::Of(edit)->OnChange = [&] { scoped.reset(); };
+    scoped->AddSpecifier("%u{l2a}", edit);
+    edit->setText("12");
+    EXPECT_FALSE(scoped);
+    edit->setText("ab");
+    EXPECT_EQ(edit->text(), "ab");
+}
+
+}  // namespace

@@ -65,8 +65,13 @@ int RunAsync(const HvSnmpCommand& command, HvSNMPRequest& request, std::optional
         }
         if (command.Command == HvSnmpCommand::Kind::Walk) {
             if (!e.Finished) {
-                PrintRow(request);
-                request.GetAsync(done, nullptr, false);
+                // Nothing may be thrown back into the event loop.
+                try {
+                    PrintRow(request);
+                    request.GetAsync(done, nullptr, false);
+                } catch (const HvException& x) {
+                    exitCode = Fail(x.Code(), x.Text());
+                }
                 return;
             }
         } else if (command.Command == HvSnmpCommand::Kind::Get) {

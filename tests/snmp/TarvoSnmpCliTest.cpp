@@ -90,6 +90,15 @@ TEST_F(TarvoSnmpCliTest, FailuresExitWithTheFrameworkCodeAndNoSecrets) {
     EXPECT_EQ(auth.output.find("Wr0ngSecret"), std::string::npos);
     EXPECT_EQ(auth.output.find("Pr1vSecret"), std::string::npos);
 
+    for (const char* mode : {"", "--async"}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> args{"-c", "pubro", Agent(), "walk", "--filter", "xyz", "1.3.6.1.2.1.1.9.1.3:displaystr"};
+        if (*mode) args.push_back(mode);
+        const ToolRun badFilter = Tool(args);
+        EXPECT_EQ(badFilter.exitCode, 1);
+        EXPECT_NE(badFilter.output.find("-1 (HvCommon) Bad logic operand!"), std::string::npos) << badFilter.output;
+    }
+
     const ToolRun usage = Tool({"-A", "Wr0ngSecret", Agent(), "fetch"});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.output.find("Wr0ngSecret"), std::string::npos);

@@ -4,6 +4,7 @@
 #include "HvTFTPPacket.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -13,7 +14,8 @@ const std::string& Root()
 {
     static const std::string root = [] {
         char tmpl[] = "/tmp/fuzz-tftp-root-XXXXXX";
-        std::string dir = mkdtemp(tmpl);
+        static std::string dir = mkdtemp(tmpl);
+        std::atexit([] { std::filesystem::remove_all(dir); });
         FILE* f = std::fopen((dir + "/fw.bin").c_str(), "wb");
         std::fputs("firmware", f);
         std::fclose(f);

@@ -27,6 +27,8 @@ struct World {
         client.sin_port = htons(9);  // discard: replies go nowhere
     }
 
+    ~World() { std::filesystem::remove_all(root); }
+
     // Uploads must not pile up from one input to the next.
     void Clean()
     {

@@ -151,8 +151,11 @@ void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_
     if (d.size() < HvTFTPPacket::HeaderSize)
         return;
     // Only the requesting host takes part; RFC 1350 answers strangers with "unknown
-    // transfer ID" and carries on.
+    // transfer ID" and carries on. An ERROR is never answered, so two peers cannot be made
+    // to bounce errors at each other.
     if (from.sin_addr.s_addr != client_.sin_addr.s_addr) {
+        if (HvTFTPPacket::Opcode(d) == HvTFTPPacket::ERROR)
+            return;
         std::uint8_t err[HvTFTPPacket::HeaderSize + 1];
         socket_.Send(err, HvTFTPPacket::WriteError(err, HvTFTPPacket::ErrUnknownTransferId), from);
         return;

@@ -257,7 +257,9 @@ TEST_F(TftpServerTest, StrangerGetsUnknownTransferIdAndSessionGoesOn)
     auto err = stranger.Receive();
     ASSERT_TRUE(err);
     EXPECT_EQ(err->Bytes, (std::vector<std::uint8_t>{0, 5, 0, 5, 0}));
-    EXPECT_FALSE(c.Receive(std::chrono::milliseconds(20)));
+    stranger.Error(d1->FromPort, 0);
+    EXPECT_FALSE(stranger.Receive(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(c.Receive(std::chrono::milliseconds(0)));
     c.Ack(d1->FromPort, 1);
     auto d2 = c.Receive();
     ASSERT_TRUE(d2);

@@ -59,7 +59,9 @@ TEST_F(AgentWalkTest, OneKeyTableWalksTheSameInEveryVersion) {
         ASSERT_GE(w.rows.size(), 3u);
         for (size_t i = 0; i < w.rows.size(); ++i) {
             EXPECT_EQ(w.rows[i][1].rfind("1.3.6.1.", 0), 0u) << w.rows[i][1];
-            if (i) EXPECT_LT(std::stoi(w.rows[i - 1][0]), std::stoi(w.rows[i][0]));
+            if (i) {
+                EXPECT_LT(std::stoi(w.rows[i - 1][0]), std::stoi(w.rows[i][0]));
+            }
         }
         EXPECT_EQ(w.finalValues[1], "(NOTDONE)");
         EXPECT_EQ(w.finalValues[2], "(NOTDONE)");

@@ -373,9 +373,11 @@ void HvSNMPRequest::OnReply(const DoneCallback& callback, void* data, bool readV
     error.AgentPort = target.Port;
     error.Sequence = -1;
     const bool table = VarList.IsTable();
+    // noSuchName ends a v1 walk; to a set it is a refusal like any other.
+    const bool walk = table && kind != HvPduKind::Set;
     try {
-        if ((error.Code == 0 && readValues) || (error.Code == kNoSuchName && table)) {
-            if (table && kind != HvPduKind::Set) {
+        if ((error.Code == 0 && readValues) || (error.Code == kNoSuchName && walk)) {
+            if (walk) {
                 switch (WalkStep(sent, vbs, error.Code)) {
                 case Step::Row: error.Finished = 0; break;
                 case Step::V1End:

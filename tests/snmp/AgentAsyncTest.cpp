@@ -117,6 +117,24 @@ TEST_F(AgentAsyncTest, ErrorsReachOnlyTheCallbackAndLeaveValuesAlone) {
     EXPECT_EQ(done.replies[0].Finished, 1);
     EXPECT_EQ(r.VarList.Item(0).Value, "42");
     EXPECT_EQ(onError, 0);
+
+    // A v1 agent refuses a set on a table row with noSuchName: an error like any other,
+    // not the end of a walk, so the row keeps the values it had.
+    HvSNMPRequest row;
+    UseAgent(row, agent.Port(), kV1);
+    row.OnError = [&](const HvSNMPError&) { ++onError; };
+    row.VarList.Assign(MakeList({{kSysORID, integer, notaccess}, {kSysORDescr, displaystr, readwrite}}, MVT_FMV, 1));
+    row.VarList.Item(0).Value = "1";
+    row.VarList.Item(1).Value = "before";
+    const std::vector<std::string> value{"refused"};
+    row.SetAsync(done.Callback(), &done, true, "1", &value);
+    ASSERT_TRUE(WaitUntil([&] { return row.Outstanding == 0; }));
+    ASSERT_EQ(done.replies.size(), 2u);
+    EXPECT_EQ(done.replies[1].Code, -102) << done.replies[1].Message;
+    EXPECT_EQ(done.replies[1].Finished, 1);
+    EXPECT_EQ(row.VarList.Item(1).Value, "before");
+    EXPECT_EQ(row.VarList.Item(1).InstanceOid, "");
+    EXPECT_EQ(onError, 0);
 }
 
 TEST_F(AgentAsyncTest, UnservableProtocolsAreRefusedBeforeSending) {

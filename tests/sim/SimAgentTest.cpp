@@ -351,14 +351,11 @@ TEST(SimAgent, CommandsChangeTheirTables)
     EXPECT_NE(sim.Value(E + "4.8.7.0").find("02/28/2027 23:59:5"), std::string::npos);
 }
 
-TEST(SimAgent, TransfersMoveFilesByteForByte)
+namespace {
+
+// Every transfer command against the PC's TFTP server serving `root` on `tftpPort`.
+void ExerciseTransfers(const TempDir &root, int tftpPort)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "tftpd-hpa serves files only when started as root";
-    TempDir root;
-    int tftpPort = FreeUdpPort();
-    ChildProcess tftpd({"/usr/sbin/in.tftpd", "-L", "-s", root.Path(), "-c", "-u", "root", "-a",
-                        "127.0.0.1:" + std::to_string(tftpPort)});
     Sim sim({"--tftp-port", std::to_string(tftpPort), "--tftp-timeout", "5000"});
     auto transfer = [&](const std::string &file, int command, int upgrade) {
         EXPECT_TRUE(sim.Set({E + "4.3.2.1.0", "a", "127.0.0.1", E + "4.3.2.2.0", "s", file}));
@@ -411,6 +408,32 @@ TEST(SimAgent, TransfersMoveFilesByteForByte)
     ASSERT_TRUE(sim.Set({E + "5.4.6.0", "i", "1"}));
     std::string logText = ReadFile(root.File("LogFile.RD"));
     EXPECT_NE(logText.find("|[SYSACT]Firmware upgraded to 2.11.000"), std::string::npos) << logText;
+}
+
+} // namespace
+
+TEST(SimAgent, TransfersMoveFilesByteForByteWithTftpdHpa)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "tftpd-hpa serves files only when started as root";
+    TempDir root;
+    int tftpPort = FreeUdpPort();
+    ChildProcess tftpd({"/usr/sbin/in.tftpd", "-L", "-s", root.Path(), "-c", "-u", "root", "-a",
+                        "127.0.0.1:" + std::to_string(tftpPort)});
+    ExerciseTransfers(root, tftpPort);
+}
+
+TEST(SimAgent, TransfersMoveFilesByteForByteWithTheModulesServer)
+{
+    std::string server = std::string(SIM_BIN_DIR) + "/tarvo-tftpd";
+    if (access(server.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "tarvo-tftpd is not built";
+    TempDir root;
+    int tftpPort = FreeUdpPort();
+    ChildProcess tftpd({server, "--root", root.Path(), "--port", std::to_string(tftpPort), "--address", "127.0.0.1"});
+    ASSERT_TRUE(WaitUntil([&] { return tftpd.Output().find("listening on") != std::string::npos || !tftpd.Running(); }, 10s));
+    ASSERT_TRUE(tftpd.Running()) << tftpd.Output();
+    ExerciseTransfers(root, tftpPort);
 }
 
 TEST(SimAgent, InjectedFaultsShowOnTheWire)

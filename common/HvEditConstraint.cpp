@@ -16,6 +16,10 @@ namespace {
 const QString kNotDone = QStringLiteral("(NOTDONE)");
 const QString kNull = QStringLiteral("(NULL)");
 
+// A failed exit is being reported. The box and the focus going back to the edit move the focus
+// around; no edit is left by the user meanwhile, so none is checked, whichever constraint it has.
+bool reportingFailure = false;
+
 [[noreturn]] void BadSpecifier() { HvRaise(-2); }
 
 bool IsNumberChar(QChar c) { return c.isDigit() || c == u'-' || c == u'.'; }
@@ -252,17 +256,17 @@ void HvEditConstraint::OnChange(_EditConstraint_s& r) {
 }
 
 void HvEditConstraint::Fail(_EditConstraint_s& r, const QString& message) {
-    r.inExit = true;
+    reportingFailure = true;
     HvDialogs::FrameworkMessage(owner_, message);
     if (r.edit) {
         r.edit->setText(r.lastValidText);
         r.edit->setFocus(Qt::OtherFocusReason);
     }
-    r.inExit = false;
+    reportingFailure = false;
 }
 
 void HvEditConstraint::OnExit(_EditConstraint_s& r) {
-    if (r.inExit) return;
+    if (reportingFailure) return;
     QLineEdit* edit = r.edit;
     QString text = edit->text();
     if (text == kNotDone || text == kNull) return;

@@ -30,7 +30,6 @@ struct _EditConstraint_s {
     HvEditHandlers::Handler savedChange;
     HvEditHandlers::Handler savedExit;
     int width = 0;         // w option; applied when greater than 0
-    bool inExit = false;   // a validation box is up; its own focus changes are not exits
     // The constraint the record works for; none once removed, when the handlers it installed
     // (still held by a constraint added later to the same edit) only pass on to the saved ones.
     HvEditConstraint* constraint = nullptr;

@@ -139,6 +139,16 @@ TEST_F(EditConstraintTest, FailedExitRestoresLastValidText) {
     EXPECT_EQ(edit->text(), "42");
 }
 
+TEST_F(EditConstraintTest, FailedExitTakesTheFocusBackAndLeavesTheNextEditAlone) {
+    ShowAndFocus();
+    constraint.AddSpecifier("%u{x100}", edit);
+    constraint.AddSpecifier("%s{l4n}", next);  // empty, which it does not allow: yet never left
+    edit->setText("500");
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(dialogs.Texts(), QStringList{"(HvCommon) Please enter a number between 0 and 100!"});
+    EXPECT_TRUE(tarvo::test::WaitUntil([&] { return edit->hasFocus(); }));
+}
+
 TEST_F(EditConstraintTest, BadSpecifiersRaiseMinusTwoAndLeaveEditsAlone) {
     for (const char* spec : {"%q", "", "%", "u", "%n", "%u}", "%u{l}", "%u{z1}", "%u{l4", "%s{e}", "%u{n}", "%ux"}) {
         SCOPED_TRACE(spec);

@@ -159,6 +159,11 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // The poll may still be waiting for its answer and lets events run while it drains;
+    // no timer may reach the other requests by then.
+    for (QTimer* timer : {LedStatus, LedBlink, Timer1})
+        timer->stop();
+    poll_.reset();
     if (g_mainForm == this) {
         g_mainForm = nullptr;
         TFM_Waiting::SetDefaultDeviceLamp(nullptr);
@@ -276,6 +281,8 @@ void TMainForm::LedStatusTimer() {
 }
 
 void TMainForm::OnPollDone(const HvSNMPError& error) {
+    if (!poll_)
+        return;  // the window is closing
     QString status;
     if (error.Code != 0) {
         SetAllLampsBlack();

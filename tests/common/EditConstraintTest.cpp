@@ -45,7 +45,7 @@ protected:
 
 TEST_F(EditConstraintTest, TypingFilterRemovesFirstMisfitAndBeeps) {
     struct Case {
-        const char* spec;
+        const char* specifier;
         const char* typed;
         const char* left;
         int beeps;
@@ -55,10 +55,10 @@ TEST_F(EditConstraintTest, TypingFilterRemovesFirstMisfitAndBeeps) {
         {"%f", "1-", "1", 1},          {"%n.", ".1..2", "1.2", 2},  {"%s", "a-z !", "a-z !", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec + std::string(" typed ") + c.typed);
+        SCOPED_TRACE(c.specifier + std::string(" typed ") + c.typed);
         dialogs.Clear();
         edit->clear();
-        constraint.AddSpecifier(c.spec, edit);
+        constraint.AddSpecifier(c.specifier, edit);
         QTest::keyClicks(edit, c.typed);
         EXPECT_EQ(edit->text().toStdString(), c.left);
         ASSERT_EQ(dialogs.Beeps().size(), c.beeps);
@@ -86,7 +86,7 @@ TEST_F(EditConstraintTest, ProgramTextIsFilteredButFrameworkTextsAreNot) {
 
 TEST_F(EditConstraintTest, ExitValidationMessagesAndPlaceholders) {
     struct Case {
-        const char* spec;
+        const char* specifier;
         const char* text;
         const char* message;  // empty: the text passes
     } cases[] = {
@@ -112,9 +112,9 @@ TEST_F(EditConstraintTest, ExitValidationMessagesAndPlaceholders) {
         {"%n,{l2}", "1,", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec + std::string(" left with ") + c.text);
+        SCOPED_TRACE(c.specifier + std::string(" left with ") + c.text);
         dialogs.Clear();
-        constraint.AddSpecifier(c.spec, edit);
+        constraint.AddSpecifier(c.specifier, edit);
         edit->setMaxLength(32767);  // let the test type past the length limit
         edit->setText(c.text);
         Leave(edit);
@@ -150,10 +150,10 @@ TEST_F(EditConstraintTest, FailedExitTakesTheFocusBackAndLeavesTheNextEditAlone)
 }
 
 TEST_F(EditConstraintTest, BadSpecifiersRaiseMinusTwoAndLeaveEditsAlone) {
-    for (const char* spec : {"%q", "", "%", "u", "%n", "%u}", "%u{l}", "%u{z1}", "%u{l4", "%s{e}", "%u{n}", "%ux"}) {
-        SCOPED_TRACE(spec);
+    for (const char* specifier : {"%q", "", "%", "u", "%n", "%u}", "%u{l}", "%u{z1}", "%u{l4", "%s{e}", "%u{n}", "%ux"}) {
+        SCOPED_TRACE(specifier);
         try {
-            constraint.AddSpecifier(spec, edit);
+            constraint.AddSpecifier(specifier, edit);
             ADD_FAILURE() << "accepted";
         } catch (const HvException& e) {
             EXPECT_EQ(e.Code(), -2);

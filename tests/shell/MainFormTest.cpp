@@ -181,6 +181,24 @@ TEST_F(MainForm, SaveAndDiscardSendOneSetEachThenWait) {
     }
 }
 
+TEST_F(MainForm, WaitingDialogSendsItsOwnRestartOnceOnTheSecondTick) {
+    TMainForm& f = Start();
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    TFM_Waiting waiting(&f);
+    waiting.CountDown = 5;
+    waiting.Timer1->stop();
+    waiting.show();
+    waiting.Timer1Timer();
+    EXPECT_EQ(Lines(sim.SetLog()), std::vector<std::string>{});
+    waiting.Timer1Timer();
+    const std::vector<std::string> restart = {"pdu 1", kPrivate + "4.3.2.5.0|2|4"};
+    EXPECT_TRUE(WaitUntil([&] { return Lines(sim.SetLog()) == restart; }, 10s)) << sim.SetLog();
+    waiting.Timer1Timer();
+    waiting.Timer1Timer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Lines(sim.SetLog()), restart);
+}
+
 TEST_F(MainForm, SecondModuleForTheSameAddressIsRefused) {
     Start();
     TMainForm second(QStringList{"/I127.0.0.1", "/Rrdcomm"});

@@ -65,7 +65,7 @@ TFM_Waiting::TFM_Waiting(QWidget* parent)
     layout->addWidget(Label3);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    Timer1->setInterval(1200);
+    Timer1->setInterval(TickMs);
     connect(Timer1, &QTimer::timeout, this, &TFM_Waiting::Timer1Timer);
     Timer1->start();
 }

@@ -27,8 +27,10 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLineEdit* Ed_Reboot;
-    // 1200 ms; public so that tests can tick faster without changing the product's timing.
+    // Ticks every TickMs; public so that callers can stop it for a progress note.
     QTimer* Timer1;
+    // Interval of every new dialog's timer: 1200 ms; tests lower it to run countdowns fast.
+    static inline int TickMs = 1200;
 
     int CountDown = 25;
     bool OwnReboot = true;

@@ -16,6 +16,10 @@
 #include <sys/socket.h>
 #include <thread>
 
+// The set the agent library is processing; it queues every other request until that set
+// is answered. Exported by the library but not declared in its headers.
+extern "C" netsnmp_agent_session *netsnmp_processing_set;
+
 namespace {
 
 SimAgent *theAgent = nullptr;
@@ -306,8 +310,8 @@ int SimAgent::Access(netsnmp_pdu *pdu, bool initial) const
     return AccessNoSecName;
 }
 
-int SimAgent::Handle(netsnmp_mib_handler_s *, netsnmp_handler_registration_s *, netsnmp_agent_request_info_s *reqinfo,
-                     netsnmp_request_info_s *requests)
+int SimAgent::Handle(netsnmp_mib_handler_s *handler, netsnmp_handler_registration_s *reg,
+                     netsnmp_agent_request_info_s *reqinfo, netsnmp_request_info_s *requests)
 {
     SimDevice &device = *theDevice;
     switch (reqinfo->mode) {
@@ -377,6 +381,15 @@ int SimAgent::Handle(netsnmp_mib_handler_s *, netsnmp_handler_registration_s *, 
                 names += ' ' + SimModelFile::FormatOid(vb.oid);
             SimLog("set" + names);
             status = device.Perform(vbs, index);
+            if (status == SimDevice::Pending) {
+                // Answered from the loop once the device is done; see FinishSet.
+                theAgent->waitingSet_ = netsnmp_create_delegated_cache(handler, reg, reqinfo, requests, nullptr);
+                theAgent->waitingRequests_ = reqs;
+                theAgent->waitingAsp_ = reqinfo->asp;
+                for (netsnmp_request_info *r : reqs)
+                    r->delegated = 1;
+                return SNMP_ERR_NOERROR;
+            }
         }
         if (status != 0 && index < reqs.size()) {
             SimLog("set refused with error-status " + std::to_string(status) + " at binding "
@@ -389,6 +402,27 @@ int SimAgent::Handle(netsnmp_mib_handler_s *, netsnmp_handler_registration_s *, 
         break;
     }
     return SNMP_ERR_NOERROR;
+}
+
+void SimAgent::FinishSet(int status, size_t index)
+{
+    netsnmp_delegated_cache *cache = netsnmp_handler_check_cache(waitingSet_);
+    waitingSet_ = nullptr;
+    waitingAsp_ = nullptr;
+    std::vector<netsnmp_request_info *> reqs = std::move(waitingRequests_);
+    waitingRequests_.clear();
+    if (!cache)
+        return;  // the request is gone
+    for (netsnmp_request_info *r : reqs)
+        r->delegated = 0;
+    if (status != 0 && index < reqs.size()) {
+        SimLog("set refused with error-status " + std::to_string(status) + " at binding " + std::to_string(index + 1));
+        netsnmp_set_request_error(cache->reqinfo, reqs[index], status);
+        // The set continues from its action phase, which reads the outcome from the session.
+        cache->reqinfo->asp->status = status;
+        cache->reqinfo->asp->index = reqs[index]->index;
+    }
+    netsnmp_free_delegated_cache(cache);
 }
 
 void SimAgent::Receive(int socket)
@@ -428,6 +462,10 @@ void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
             tv = {0, 200000};  // wake for the counters and for signals
         if (control)
             control->AddFds(fds, maxfd);
+        long waitMs = tv.tv_usec / 1000;
+        device_.AddFds(fds, maxfd, waitMs);
+        if (waitMs < tv.tv_usec / 1000)
+            tv = {0, waitMs * 1000};
         int n = select(maxfd, &fds, nullptr, nullptr, &tv);
         if (n < 0) {
             if (errno == EINTR)
@@ -451,6 +489,17 @@ void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
             snmp_timeout();
         }
         run_alarms();
+        if (waitingSet_) {
+            // net-snmp holds every request back while a set is unanswered; this one waits
+            // for the device alone, so the others go on being answered. Sets that arrive
+            // meanwhile still queue behind it.
+            if (netsnmp_processing_set == waitingAsp_)
+                netsnmp_processing_set = nullptr;
+            int status = 0;
+            size_t index = 0;
+            if (device_.Poll(status, index))
+                FinishSet(status, index);
+        }
         netsnmp_check_outstanding_agent_requests();
         if (Clock::now() >= nextTick) {
             nextTick += std::chrono::seconds(1);

@@ -33,6 +33,12 @@ private:
     void Receive(int socket);  // one datagram: answered, dropped or ignored while restarting
     void CreateUsers();
     void CountBoot();
+    void FinishSet(int status, size_t index);  // answers the set whose answer waited
+
+    // The set whose answer waits for the device (see SimDevice::Poll).
+    struct netsnmp_delegated_cache_s *waitingSet_ = nullptr;
+    std::vector<struct netsnmp_request_info_s *> waitingRequests_;
+    const void *waitingAsp_ = nullptr;  // its agent session, compared only
 
     SimDevice &device_;
     const SimOptions &options_;

@@ -327,11 +327,14 @@ int SimDevice::Perform(const std::vector<SimVarBind> &vbs, size_t &index)
         written.push_back(oid);
     }
     AfterWrite(written);
+    busyMs_ = 0;
+    size_t transferIndex = 0;
     // Commands run in the order of the bindings, each with its own value (an add PDU may
     // repeat the same variable once per entry).
     for (index = 0; index < vbs.size(); ++index) {
         const SimOid &oid = written[index];
         int result = NoError;
+        bool transferring = tftp_.Running();
         auto cmd = commands_.find(oid);
         if (cmd != commands_.end()) {
             result = (this->*cmd->second.action)(vbs[index].value);
@@ -340,12 +343,52 @@ int SimDevice::Perform(const std::vector<SimVarBind> &vbs, size_t &index)
         } else if (Under(oid, Cat(VlanTable, 22u)) && vbs[index].value.number == 1) {
             result = DoVlanDelete(SimOid(oid.begin() + long(VlanTable.size() + 1), oid.end()));
         }
+        if (!transferring && tftp_.Running())
+            transferIndex = index;
         if (result != NoError) {
+            tftp_.Cancel();  // a transfer an earlier binding started goes with the rest
             pending_ = std::move(before);
             return result;
         }
     }
-    return NoError;
+    if (!tftp_.Running() && busyMs_ <= 0)
+        return NoError;
+    // The answer comes when the transfer has ended and the device's work time is over;
+    // other requests are answered meanwhile.
+    job_ = Job{NowMs() + busyMs_, std::move(before), transferIndex, NoError};
+    return Pending;
+}
+
+bool SimDevice::Poll(int &status, size_t &index)
+{
+    if (!job_)
+        return false;
+    bool ok = false;
+    std::string data, error;
+    if (tftp_.Running()) {
+        if (!tftp_.Poll(ok, data, error))
+            return false;
+        EndTransfer(ok, std::move(data), error);
+        if (!ok) {
+            pending_ = std::move(job_->before);
+            job_->status = GenErr;
+        }
+    }
+    if (job_->status == NoError && NowMs() < job_->answerAtMs)
+        return false;
+    status = job_->status;
+    index = job_->transferIndex;
+    job_.reset();
+    return true;
+}
+
+void SimDevice::AddFds(fd_set &fds, int &maxfd, long &timeoutMs)
+{
+    if (!job_)
+        return;
+    tftp_.AddFds(fds, maxfd, timeoutMs);
+    if (!tftp_.Running())
+        timeoutMs = std::min<long>(timeoutMs, long(std::max<int64_t>(0, job_->answerAtMs - NowMs())));
 }
 
 void SimDevice::AfterWrite(const std::vector<SimOid> &written)
@@ -671,10 +714,9 @@ int64_t SimDevice::QuietLeftMs() const
     return std::max<int64_t>(0, quietUntilMs_ - NowMs());
 }
 
-void SimDevice::Busy(int ms) const
+void SimDevice::Busy(int ms)
 {
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    busyMs_ = std::max(busyMs_, ms);
 }
 
 std::string SimDevice::ClockText() const
@@ -768,28 +810,40 @@ int SimDevice::DoLanguageClear(const SimValue &v)
     return NoError;
 }
 
-int SimDevice::Transfer(bool put, const std::string &data)
+int SimDevice::Transfer(bool put, const std::string &server, const std::string &file, const std::string &data)
 {
-    std::string server = Text(TftpServer), file = Text(TftpFile), error;
+    std::string error;
     SimLog(std::string("TFTP ") + (put ? "write of " : "read of ") + '"' + file + "\" with " + server);
-    bool ok = put ? tftp_.Put(server, file, data, error) : tftp_.Get(server, file, fetched_, error);
+    if (!tftp_.Start(put, server, file, data, error)) {
+        SimLog("TFTP transfer failed: " + error);
+        return error == "a transfer is already running" ? ResourceUnavailable : GenErr;
+    }
+    transferPut_ = put;
+    transferFile_ = file;
+    return NoError;
+}
+
+void SimDevice::EndTransfer(bool ok, std::string data, const std::string &error)
+{
     if (!ok) {
         SimLog("TFTP transfer failed: " + error);
-        Log("SYSACT", "TFTP transfer of " + file + " failed");
-        return GenErr;
+        Log("SYSACT", "TFTP transfer of " + transferFile_ + " failed");
+        return;
     }
-    lastTransferWasGet_ = !put;
-    SimLog("TFTP transfer done, " + std::to_string(put ? data.size() : fetched_.size()) + " bytes");
-    return NoError;
+    size_t bytes = data.size();
+    if (!transferPut_)
+        fetched_ = std::move(data);
+    lastTransferWasGet_ = !transferPut_;
+    SimLog("TFTP transfer done, " + std::to_string(bytes) + " bytes");
 }
 
 int SimDevice::DoTftpCommand(const SimValue &v)
 {
     switch (v.number) {
     case 2:
-        return Transfer(false, {});
+        return Transfer(false, Text(TftpServer), Text(TftpFile), {});
     case 3:
-        return Transfer(true, ConfigurationText());
+        return Transfer(true, Text(TftpServer), Text(TftpFile), ConfigurationText());
     case 5: {
         std::vector<std::string> macs;
         for (const SimOid &index : RowIndexes(AclTable, 2)) {
@@ -797,7 +851,7 @@ int SimDevice::DoTftpCommand(const SimValue &v)
             if (mac != "000000000000")
                 macs.push_back(mac);
         }
-        return Transfer(true, SimFiles::FormatAcl(macs));
+        return Transfer(true, Text(TftpServer), Text(TftpFile), SimFiles::FormatAcl(macs));
     }
     default:
         return NoError;
@@ -889,15 +943,10 @@ int SimDevice::DoLogUpload(const SimValue &v)
     std::string text;
     for (const std::string &line : log_)
         text += line + "\r\n";
-    std::string server = Text(LogServer), file = Text(LogFile), error;
+    std::string file = Text(LogFile);
     if (file.empty())
         file = "LogFile.RD";
-    SimLog("TFTP write of the system log \"" + file + "\" to " + server);
-    if (!tftp_.Put(server, file, text, error)) {
-        SimLog("log upload failed: " + error);
-        return GenErr;
-    }
-    return NoError;
+    return Transfer(true, Text(LogServer), file, text);
 }
 
 int SimDevice::DoLogClear(const SimValue &v)

@@ -38,6 +38,7 @@ class SimDevice {
 public:
     // SNMP error-status values used in answers.
     enum Status {
+        Pending = -1,  // the answer waits for a transfer or a scan: see Poll
         NoError = 0, GenErr = 5, WrongType = 7, WrongLength = 8, WrongValue = 10, NoCreation = 11,
         ResourceUnavailable = 13, NotWritable = 17, OverdueFirmware = 19
     };
@@ -53,6 +54,10 @@ public:
     // status of the failing binding in `index`.
     int Check(const std::vector<SimVarBind> &vbs, size_t &index) const;
     int Perform(const std::vector<SimVarBind> &vbs, size_t &index);
+    // After Perform answered Pending: true once the work has ended, with the set's final
+    // status and failing binding. AddFds tells the event loop what to wait for meanwhile.
+    bool Poll(int &status, size_t &index);
+    void AddFds(fd_set &fds, int &maxfd, long &timeoutMs);
 
     // Outside SNMP (control channel).
     void Poke(const SimOid &oid, const SimValue &value);
@@ -109,8 +114,9 @@ private:
     bool RestoreConfiguration(const std::string &text, std::string &error);
     void Log(const std::string &type, const std::string &message);
     std::string ClockText() const;
-    void Busy(int ms) const;
-    int Transfer(bool put, const std::string &data);
+    void Busy(int ms);
+    int Transfer(bool put, const std::string &server, const std::string &file, const std::string &data);
+    void EndTransfer(bool ok, std::string data, const std::string &error);
 
     // Commands.
     int DoApply(const SimValue &v);
@@ -169,6 +175,17 @@ private:
     int64_t clockBase_ = 0;      // device clock (seconds since the epoch) ...
     int64_t clockSetAtMs_ = 0;   // ... at this monotonic time
     uint32_t tick_ = 0;
+    // A set whose answer waits: until answerAtMs and until the transfer has ended.
+    struct Job {
+        int64_t answerAtMs = 0;
+        SimVariables before;     // restored if the transfer fails
+        size_t transferIndex = 0;
+        int status = NoError;
+    };
+    std::optional<Job> job_;
+    int busyMs_ = 0;             // how long the set being performed keeps the device busy
+    bool transferPut_ = false;
+    std::string transferFile_;
     std::string fetched_;        // the file the last "Get" brought in
     bool lastTransferWasGet_ = false;
     std::string certificate_, key_, languagePack_;

@@ -436,6 +436,48 @@ TEST(SimAgent, TransfersMoveFilesByteForByteWithTheModulesServer)
     ExerciseTransfers(root, tftpPort);
 }
 
+TEST(SimAgent, OtherRequestsAreAnsweredWhileASetWaitsForTheDevice)
+{
+    // A TFTP server that never answers: the transfer runs into its time limit.
+    int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(silent, reinterpret_cast<sockaddr *>(&addr), &len);
+    Sim sim({"--scan-time", "1500", "--tftp-port", std::to_string(ntohs(addr.sin_port)), "--tftp-timeout", "1500"});
+    ASSERT_TRUE(sim.Set({E + "4.3.2.1.0", "a", "127.0.0.1", E + "4.3.2.2.0", "s", "fw.bin"}));
+    sim.Control("setlog clear");
+
+    struct Case {
+        const char *what;
+        std::vector<std::string> set;
+        bool succeeds;
+    } cases[] = {
+        {"client refresh", {E + "2.1.3.3.4.1.1.1.1", "i", "1"}, true},
+        {"transfer from a silent server", {SysName, "s", "kept-out", E + "4.3.2.4.0", "i", "2"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv = {"/usr/bin/snmpset", "-v", "2c", "-c", "wrcommu", "-t", "10", "-r", "0", "-On",
+                                         sim.Address()};
+        argv.insert(argv.end(), c.set.begin(), c.set.end());
+        ChildProcess set(argv);
+        ASSERT_TRUE(WaitUntil([&] { return sim.Control("setlog").rfind("ok 0", 0) != 0; }, 5s));
+        EXPECT_EQ(sim.Value(E + "5.1.1.0"), "\"2.10.015\"");  // answered while the set waits
+        EXPECT_TRUE(set.Running()) << "the set was answered before the device was done";
+        int status = set.Wait(10s);
+        EXPECT_EQ(status == 0, c.succeeds) << set.Output();
+        if (!c.succeeds) {
+            EXPECT_NE(set.Output().find("genError"), std::string::npos) << set.Output();
+            EXPECT_EQ(sim.Value(SysName), "\"tarvo-ap\"");  // the whole set was undone
+        }
+        sim.Control("setlog clear");
+    }
+    close(silent);
+}
+
 TEST(SimAgent, InjectedFaultsShowOnTheWire)
 {
     Sim sim;

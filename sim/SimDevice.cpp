@@ -9,7 +9,6 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -405,8 +404,16 @@ void SimDevice::AfterWrite(const std::vector<SimOid> &written)
         SetInt(WebRedirection, 0);
         SetInt(AccessProtection, 0);
     }
+    // Network access protection and an administrator limit by VLAN ID do not go together.
+    if (wrote(AccessProtection) && Int(AccessProtection) == 1 && (Int(ManagerStatus) & 1))
+        SetInt(ManagerStatus, 0);
     if (wrote(MacAccessControl) && Int(MacAccessControl) != 2)
         SetInt(ZoneDefence, 0);
+    // One policy for newly seen access points: choosing one drops the other.
+    if (wrote(RogueAllValid) && Int(RogueAllValid) == 1)
+        SetInt(RogueUnknownRogue, 0);
+    if (wrote(RogueUnknownRogue) && Int(RogueUnknownRogue) == 1)
+        SetInt(RogueAllValid, 0);
 }
 
 void SimDevice::Poke(const SimOid &oid, const SimValue &value)

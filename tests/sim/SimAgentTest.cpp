@@ -292,6 +292,39 @@ TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart)
     EXPECT_EQ(again.Value(E + "3.1.2.2.1.3.1"), "192.168.0.100");
 }
 
+TEST(SimAgent, SettingsThatExcludeEachOtherAreEnforced)
+{
+    const std::string Vlan = E + "3.6.1.1.0", ApMode = E + "2.1.3.3.1.1.1.28.1", Limit = E + "4.10.1.1.0",
+                      Redirect = E + "3.14.1.1.0", Nap = E + "2.1.3.3.2.1.1.22.1", Acl = E + "2.1.3.3.2.3.2.1.1.1",
+                      Zone = E + "2.1.3.3.7.1.1.1.1", AllValid = E + "3.4.4.9.0", AsRogue = E + "3.4.4.10.0";
+    struct Case {
+        const char *what;
+        std::vector<std::pair<std::string, int>> before;  // set without SNMP
+        std::pair<std::string, int> write;
+        std::vector<std::pair<std::string, int>> after;
+    } cases[] = {
+        {"VLAN on leaves WDS and the administrator limit", {{ApMode, 2}, {Limit, 3}}, {Vlan, 1}, {{ApMode, 1}, {Limit, 0}}},
+        {"administrator limit on", {{Vlan, 1}, {Redirect, 1}, {Nap, 1}}, {Limit, 2}, {{Vlan, 0}, {Redirect, 0}, {Nap, 0}}},
+        {"access protection with a limit by VLAN ID", {{Limit, 3}}, {Nap, 1}, {{Limit, 0}}},
+        {"access protection with a limit by address", {{Limit, 2}}, {Nap, 1}, {{Limit, 2}}},
+        {"ACL mode other than reject", {{Zone, 1}}, {Acl, 1}, {{Zone, 0}}},
+        {"rogue policy: all new as valid", {{AsRogue, 1}}, {AllValid, 1}, {{AsRogue, 0}}},
+        {"rogue policy: unknown as rogue", {{AllValid, 1}}, {AsRogue, 1}, {{AllValid, 0}}},
+    };
+    Sim sim;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &[oid, v] : c.before)
+            ASSERT_EQ(sim.Control("set " + oid + "|2|" + std::to_string(v)), "ok");
+        ASSERT_TRUE(sim.Set({c.write.first, "i", std::to_string(c.write.second)}));
+        for (const auto &[oid, v] : c.after)
+            EXPECT_EQ(sim.Held(oid), "2|" + std::to_string(v)) << oid;
+        for (const auto &[oid, v] : c.before)  // back to a neutral state for the next case
+            sim.Control("set " + oid + "|2|0");
+        sim.Control("set " + c.write.first + "|2|0");
+    }
+}
+
 TEST(SimAgent, CommandsChangeTheirTables)
 {
     Sim sim;

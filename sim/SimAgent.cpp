@@ -232,6 +232,10 @@ void SimAgent::Shutdown()
     if (!started_)
         return;
     started_ = false;
+    if (waitingSet_) {
+        netsnmp_free_delegated_cache(waitingSet_);
+        waitingSet_ = nullptr;
+    }
     snmp_shutdown("tarvo-sim");
     shutdown_agent();
 }

@@ -14,7 +14,8 @@
 #include <fstream>
 #include <sys/select.h>
 #include <sys/socket.h>
-#include <thread>
+#include <cstring>
+#include <sys/time.h>
 
 // The set the agent library is processing; it queues every other request until that set
 // is answered. Exported by the library but not declared in its headers.
@@ -190,6 +191,8 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
             error = "cannot serve on " + address;
             return false;
         }
+        int on = 1;  // arrival times, for the reply-delay fault
+        setsockopt(t->sock, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on);
         sockets_.push_back(t->sock);
         SimLog("listening on " + address);
     }
@@ -429,6 +432,34 @@ void SimAgent::FinishSet(int status, size_t index)
     netsnmp_free_delegated_cache(cache);
 }
 
+int64_t SimAgent::HeadDueInMs(int socket) const
+{
+    int delay = device_.Faults().delayMs;
+    if (delay <= 0)
+        return 0;
+    char byte;
+    iovec iov{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timeval))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    if (recvmsg(socket, &msg, MSG_PEEK | MSG_DONTWAIT) < 0)
+        return -1;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMP) {
+            timeval arrived;
+            std::memcpy(&arrived, CMSG_DATA(c), sizeof arrived);
+            timeval now;
+            gettimeofday(&now, nullptr);
+            int64_t waited = (int64_t(now.tv_sec) - arrived.tv_sec) * 1000 + (now.tv_usec - arrived.tv_usec) / 1000;
+            return std::max<int64_t>(0, delay - waited);
+        }
+    }
+    return 0;
+}
+
 void SimAgent::Receive(int socket)
 {
     static char drain[65536];
@@ -443,8 +474,6 @@ void SimAgent::Receive(int socket)
         SimLog("request dropped");
         return;
     }
-    if (faults.delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
     fd_set one;
     FD_ZERO(&one);
     FD_SET(socket, &one);
@@ -468,6 +497,14 @@ void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
             control->AddFds(fds, maxfd);
         long waitMs = tv.tv_usec / 1000;
         device_.AddFds(fds, maxfd, waitMs);
+        // With a reply delay, a request is taken only once it has waited that long.
+        for (int s : sockets_) {
+            int64_t due = HeadDueInMs(s);
+            if (due > 0) {
+                FD_CLR(s, &fds);
+                waitMs = std::min<long>(waitMs, long(due));
+            }
+        }
         if (waitMs < tv.tv_usec / 1000)
             tv = {0, waitMs * 1000};
         int n = select(maxfd, &fds, nullptr, nullptr, &tv);
@@ -485,7 +522,7 @@ void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
                     continue;
                 FD_CLR(s, &fds);
                 // Take what has queued up, a bounded number at a time so nothing else starves.
-                for (int i = 0; i < 64 && recv(s, drain, 1, MSG_PEEK | MSG_DONTWAIT) >= 0; ++i)
+                for (int i = 0; i < 64 && HeadDueInMs(s) == 0 && recv(s, drain, 1, MSG_PEEK | MSG_DONTWAIT) >= 0; ++i)
                     Receive(s);
             }
             snmp_read(&fds);

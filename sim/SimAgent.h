@@ -6,6 +6,7 @@
 #include "SimOptions.h"
 
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,10 @@ private:
                       struct netsnmp_agent_request_info_s *reqinfo, struct netsnmp_request_info_s *requests);
     static int CheckAccess(int major, int minor, void *serverArg, void *clientArg);
     int Access(struct snmp_pdu *pdu, bool initial) const;
-    void Receive(int socket);  // one datagram: answered, dropped or ignored while restarting
+    void Receive(int socket);
+    // Milliseconds until the socket's next datagram has waited out the reply delay
+    // (0: take it now, -1: nothing queued).
+    int64_t HeadDueInMs(int socket) const;  // one datagram: answered, dropped or ignored while restarting
     void CreateUsers();
     void CountBoot();
     void FinishSet(int status, size_t index);  // answers the set whose answer waited

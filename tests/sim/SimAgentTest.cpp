@@ -546,6 +546,18 @@ TEST(SimAgent, InjectedFaultsShowOnTheWire)
     EXPECT_EQ(answered, 2);
     EXPECT_EQ(sim.Control("drop 0"), "ok");
 
+    // A reply delay holds each request on its own: requests sent together come back together,
+    // well inside a time-out that serial delays would overrun; one shorter than the delay expires.
+    EXPECT_EQ(sim.Control("delay 1000"), "ok");
+    EXPECT_NE(sim.Snmp("snmpget", {"-t", "0.3", SysName}).output.find("Timeout"), std::string::npos);
+    std::vector<std::unique_ptr<ChildProcess>> gets;
+    for (int i = 0; i < 4; ++i)
+        gets.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/snmpget", "-v", "2c", "-c", "rdcomm", "-t", "2.5", "-r", "0", sim.Address(), SysName}));
+    for (auto &get : gets)
+        EXPECT_EQ(get->Wait(10s), 0) << get->Output();
+    EXPECT_EQ(sim.Control("delay 0"), "ok");
+
     std::string before = sim.Control("engine");
     EXPECT_EQ(sim.Control("engineid 8000000001020304"), "ok");
     EXPECT_EQ(sim.Control("engine"), "ok 8000000001020304 1");

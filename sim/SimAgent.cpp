@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <cstring>
@@ -191,6 +192,14 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
             error = "cannot serve on " + address;
             return false;
         }
+        // A second, unlisted session on the same transport sends the reports the agent
+        // library does not (an unknown context).
+        netsnmp_session plain;
+        snmp_sess_init(&plain);
+        plain.version = SNMP_VERSION_3;
+        plain.isAuthoritative = SNMP_SESS_AUTHORITATIVE;
+        plain.flags |= SNMP_FLAGS_DONT_PROBE;
+        reportSessions_[t->sock] = snmp_sess_add(&plain, t, nullptr, nullptr);
         int on = 1;  // arrival times, for the reply-delay fault
         setsockopt(t->sock, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on);
         sockets_.push_back(t->sock);
@@ -303,8 +312,11 @@ int SimAgent::Access(netsnmp_pdu *pdu, bool initial) const
     bool knownContext = false;
     for (const std::string &c : options_.contexts)
         knownContext = knownContext || c == context;
-    if (!knownContext)
+    if (!knownContext) {
+        if (initial)
+            const_cast<SimAgent *>(this)->ReportUnknownContext(pdu);
         return AccessNoSuchContext;
+    }
     std::string name(pdu->securityName ? pdu->securityName : "", pdu->securityNameLen);
     for (const SimUser &u : options_.users) {
         if (u.name != name)
@@ -460,8 +472,33 @@ int64_t SimAgent::HeadDueInMs(int socket) const
     return 0;
 }
 
+void SimAgent::ReportUnknownContext(netsnmp_pdu *request)
+{
+    auto session = reportSessions_.find(receivingSocket_);
+    if (session == reportSessions_.end() || !session->second)
+        return;
+    netsnmp_pdu *report = snmp_clone_pdu(request);
+    if (!report)
+        return;
+    snmp_free_varbind(report->variables);
+    report->variables = nullptr;
+    static const oid unknownContexts[] = {1, 3, 6, 1, 6, 3, 12, 1, 5, 0};
+    u_long count = snmp_get_statistic(STAT_SNMPUNKNOWNCONTEXTS) + 1;  // the library counts it after us
+    snmp_pdu_add_variable(report, unknownContexts, OID_LENGTH(unknownContexts), ASN_COUNTER,
+                          reinterpret_cast<const u_char *>(&count), sizeof count);
+    report->command = SNMP_MSG_REPORT;
+    report->errstat = 0;
+    report->errindex = 0;
+    report->flags &= ~UCD_MSG_FLAG_EXPECT_RESPONSE;
+    SimLog("unknown context \"" + std::string(request->contextName ? request->contextName : "", request->contextNameLen)
+           + "\": report sent");
+    if (snmp_sess_send(session->second, report) == 0)
+        snmp_free_pdu(report);
+}
+
 void SimAgent::Receive(int socket)
 {
+    receivingSocket_ = socket;
     static char drain[65536];
     const SimFaults &faults = device_.Faults();
     if (device_.Quiet()) {

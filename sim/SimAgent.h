@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ private:
     int64_t HeadDueInMs(int socket) const;  // one datagram: answered, dropped or ignored while restarting
     void CreateUsers();
     void CountBoot();
-    void FinishSet(int status, size_t index);  // answers the set whose answer waited
+    void FinishSet(int status, size_t index);
+    void ReportUnknownContext(struct snmp_pdu *request);  // answers the set whose answer waited
 
     // The set whose answer waits for the device (see SimDevice::Poll).
     struct netsnmp_delegated_cache_s *waitingSet_ = nullptr;
@@ -47,6 +49,8 @@ private:
     SimDevice &device_;
     const SimOptions &options_;
     std::vector<int> sockets_;
+    std::map<int, void *> reportSessions_;  // listening socket -> session sending reports on it
+    int receivingSocket_ = -1;
     bool started_ = false;
     unsigned long requests_ = 0;
 };

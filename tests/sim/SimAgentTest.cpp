@@ -140,7 +140,7 @@ TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3)
     Sim sim({"--user", "md5des:MD5:md5-secret:DES:des-secret", "--user", "shaaes:SHA:sha-secret:AES:aes-secret",
              "--user", "sha256:SHA-256:sha256-secret:AES-256:aes256-secret", "--user",
              "sha512:SHA-512:sha512-secret:AES-192:aes192-secret", "--user",
-             "reeder:SHA-384:sha384-secret:AES-256-C:aes256c-secret"});
+             "reeder:SHA-384:sha384-secret:AES-256-C:aes256c-secret", "--context", "ap1"});
     for (const char *version : {"1", "2c"}) {
         Result walk = sim.Snmp("snmpwalk", {"-Oq", "1.3"}, "rdcomm", version);
         ASSERT_EQ(walk.status, 0) << walk.output;
@@ -184,6 +184,15 @@ TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3)
     Result noPriv = RunTool({"snmpget", "-v3", "-l", "authNoPriv", "-u", "shaaes", "-a", "SHA", "-A", "sha-secret", "-t",
                          "1", "-r", "0", sim.Address(), SysName});
     EXPECT_NE(noPriv.status, 0) << noPriv.output;
+    // A configured context answers; an unknown one gets a report, not silence.
+    for (const char *context : {"ap1", "elsewhere"}) {
+        Result r = RunTool({"snmpget", "-v3", "-l", "authPriv", "-u", "shaaes", "-a", "SHA", "-A", "sha-secret", "-x", "AES",
+                            "-X", "aes-secret", "-n", context, "-t", "1", "-r", "0", sim.Address(), SysName});
+        bool known = std::string(context) == "ap1";
+        EXPECT_EQ(r.status == 0, known) << context << ": " << r.output;
+        if (!known)
+            EXPECT_NE(r.output.find("Bad context"), std::string::npos) << r.output;
+    }
     EXPECT_EQ(sim.Process().Output().find("secret"), std::string::npos) << "the log shows a passphrase";
 }
 

@@ -101,9 +101,23 @@ const CfgKey kCfgKeys[] = {
     {"PrivPassword", When::NotEmpty, PrivPassword, nullptr},
 };
 // clang-format on
+
+// The text after the first "/I", or an empty text when the argument holds none.
+QString AddressIn(const QString& argument) {
+    const qsizetype at = argument.indexOf(QStringLiteral("/I"));
+    return at < 0 ? QString() : argument.mid(at + 2);
+}
 }  // namespace
 
 QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& settings) {
+    // The address becomes part of the ".cfg" file name: refuse anything that would make it a
+    // path elsewhere before the first file is read. No IP address or host name holds these.
+    for (const QString& argument : arguments) {
+        const QString address = AddressIn(argument);
+        if (address.contains(u'/') || address.contains(u'\\') || address.contains(QStringLiteral("..")))
+            return QStringLiteral("The launch switch \"/I\" needs an IP address or host name; "
+                                  "\"/\", \"\\\" and \"..\" are not allowed in it.");
+    }
     for (const QString& argument : arguments) {
         const qsizetype at = argument.indexOf(QStringLiteral("/I"));
         if (at >= 0) {

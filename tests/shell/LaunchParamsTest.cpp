@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"ArgumentsBeforeAddressReadDotCfg", {"/Rx", "/I10.0.0.1"}, ".cfg", "AgentPort=999\n" + kV3Cfg,
                    [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 999; s.Security.Version = 3; s.Security.SecurityModel = 3; },
                    "10.0.0.1"},
-        LaunchCase{"AddressTakesEverythingAfterI", {"/Ixyz/Rmore"}, nullptr, "",
-                   [](auto& s) { s.Device.Address = "xyz/Rmore"; }, "xyz/Rmore"},
+        LaunchCase{"AddressTakesEverythingAfterI", {"xyz/Ihost-1.example"}, nullptr, "",
+                   [](auto& s) { s.Device.Address = "host-1.example"; }, "host-1.example"},
         LaunchCase{"EarlierSwitchWinsInsideValue", {"/I10.0.0.1", "/v3", "/Apass/Rcomm"}, nullptr, "",
                    [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.Version = 3; s.Security.ReadCommunity = "comm"; }, "10.0.0.1"},
         LaunchCase{"SwitchesAreCaseSensitive", {"/I10.0.0.1", "/rlower", "junk"}, nullptr, "",
@@ -143,6 +143,22 @@ TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
         HvLaunchSettings settings;
         const QString error = params.Parse(c.args, settings);
         EXPECT_TRUE(error.contains(c.mentions)) << error.toStdString() << " / " << c.args.join(' ').toStdString();
+    }
+}
+
+// The address is part of the ".cfg" file name; one that could lead elsewhere is refused before
+// any file is read (the ".cfg" read before the address argument would otherwise fail on "AgentPort").
+TEST(LaunchParamsErrors, AddressThatIsNoHostIsRefused) {
+    const QStringList addresses = {"../x", "..", "a/b", "a\\b", "..\\x", "host..name", "xyz/Rmore", "/tmp/x"};
+    for (const QString& address : addresses) {
+        for (const QStringList& args : {QStringList{"/I" + address, "/Rx"}, QStringList{"/Rx", "/I" + address}}) {
+            TempDir dir;
+            WriteFile(dir.File(".cfg"), "[Program Information]\nAgentPort=abc\n");
+            HvLaunchParams params(QString::fromStdString(dir.Path() + "/"));
+            HvLaunchSettings settings;
+            const QString error = params.Parse(args, settings);
+            EXPECT_TRUE(error.contains("\"/I\"")) << error.toStdString() << " / " << args.join(' ').toStdString();
+        }
     }
 }
 

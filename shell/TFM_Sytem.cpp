@@ -3,6 +3,7 @@
 #include "HvDialogs.h"
 #include "HvException.h"
 #include "HvOptionList.h"
+#include "HvRebootOptions.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
 #include "HvSslKeyRebootState.h"
@@ -19,8 +20,6 @@ namespace {
 using namespace HvSyntax;
 using namespace HvAccess;
 
-const HvOptionPair kRebootPairs[] = {{0, "nothing"}, {1, "reboot"}, {0, nullptr}};
-const HvOptionList kRebootOptions(kRebootPairs);
 const HvOptionPair kResetPairs[] = {{0, "nothing"}, {1, "reset"}, {0, nullptr}};
 const HvOptionList kResetOptions(kResetPairs);
 const HvOptionPair kClearPairs[] = {{0, "nothing"}, {1, "clear"}, {0, nullptr}};

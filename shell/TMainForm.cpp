@@ -8,6 +8,7 @@
 #include "HvLaunchParams.h"
 #include "HvMessages.h"
 #include "HvOptionList.h"
+#include "HvRebootOptions.h"
 #include "HvRegistry.h"
 #include "HvSNMPRequest.h"
 #include "HvSNMPRequest2Edits.h"
@@ -57,8 +58,6 @@ const HvSNMPVarDef kSysIpVars[] = {
 };
 const HvOptionPair kApplyPairs[] = {{0, "nothing"}, {1, "apply"}, {0, nullptr}};
 const HvOptionList kApplyOptions(kApplyPairs);
-const HvOptionPair kRebootPairs[] = {{0, "nothing"}, {1, "reboot"}, {0, nullptr}};
-const HvOptionList kRebootOptions(kRebootPairs);
 const HvSNMPVarDef kCommandVars[] = {
     {"1.3.6.1.4.1.171.10.37.35.4.2.3", "deviceSettingApply", integer, readwrite, &kApplyOptions},
     {"1.3.6.1.4.1.171.10.37.35.4.2.4", "deviceSettingDiscard", integer, readwrite, &kApplyOptions},

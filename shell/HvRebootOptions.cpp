@@ -1,0 +1,7 @@
+#include "HvRebootOptions.h"
+
+namespace {
+const HvOptionPair kRebootPairs[] = {{0, "nothing"}, {1, "reboot"}, {0, nullptr}};
+}  // namespace
+
+const HvOptionList kRebootOptions(kRebootPairs);

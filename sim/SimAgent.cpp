@@ -248,6 +248,13 @@ void SimAgent::Shutdown()
         netsnmp_free_delegated_cache(waitingSet_);
         waitingSet_ = nullptr;
     }
+    for (auto &[socket, session] : reportSessions_) {
+        if (!session)
+            continue;
+        snmp_sess_transport_set(session, nullptr);  // the transport belongs to the agent's session
+        snmp_sess_close(session);
+    }
+    reportSessions_.clear();
     snmp_shutdown("tarvo-sim");
     shutdown_agent();
 }

@@ -210,13 +210,17 @@ TEST_F(MainForm, SecondModuleForTheSameAddressIsRefused) {
     EXPECT_FALSE(second.LedBlink->isActive());
 }
 
-TEST_F(MainForm, RefusesToStartWithoutArgumentsOrWithABadNumber) {
+TEST_F(MainForm, RefusesToStartWithoutArgumentsOrWithABadSwitch) {
     TMainForm none{QStringList{}};
     EXPECT_FALSE(none.Started());
     TMainForm bad{QStringList{"/I127.0.0.1", "/vthree"}};
     EXPECT_FALSE(bad.Started());
+    TMainForm path{QStringList{"/I../127.0.0.1", "/Rrdcomm"}};
+    EXPECT_FALSE(path.Started());
     EXPECT_EQ(dialogs.Texts(), (QStringList{"This module is only used in the Pellis or HP-Openview.",
-                                            "The launch switch \"/v\" needs a whole number from 0 to 255."}));
+                                            "The launch switch \"/v\" needs a whole number from 0 to 255.",
+                                            "The launch switch \"/I\" needs an IP address or host name; "
+                                            "\"/\", \"\\\" and \"..\" are not allowed in it."}));
     EXPECT_EQ(TMainForm::Current(), nullptr);
 }
 

@@ -77,8 +77,12 @@ bool TFM_Waiting::DeviceAnswers() const { return DeviceLamp && DeviceLamp->IsLim
 void TFM_Waiting::showEvent(QShowEvent* event) {
     // The count is visible from the start rather than only after the first tick.
     La_Time->setText(QString::number(CountDown));
-    if (parentWidget())
-        move(parentWidget()->window()->frameGeometry().center() - rect().center());
+    if (QWidget* owner = parentWidget()) {
+        // Centred on the main window, also when a page opened from it is the parent.
+        while (owner->parentWidget())
+            owner = owner->parentWidget();
+        move(owner->frameGeometry().center() - rect().center());
+    }
     QDialog::showEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "HvLamp.h"
 #include "TFM_Waiting.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -83,6 +84,20 @@ TEST(Waiting, ModalRunEndsByItselfWithAFasterTimer) {
     dialog.exec();
     EXPECT_EQ(dialog.CountDown, 0);
     EXPECT_FALSE(dialog.Timer1->isActive());
+}
+
+TEST(Waiting, IsCentredOnTheMainWindowAlsoFromAPage) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 100, 800, 600);
+    mainWindow.show();
+    QDialog page(&mainWindow);
+    page.setGeometry(700, 600, 200, 100);
+    page.show();
+    TFM_Waiting dialog(&page);
+    dialog.Timer1->stop();
+    dialog.show();
+    const QPoint offset = dialog.geometry().center() - mainWindow.geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
 }
 
 TEST(Waiting, DefaultsAndTexts) {

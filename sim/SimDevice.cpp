@@ -121,6 +121,7 @@ const SimOid ManagerStatus = Oid(E + "4.10.1.1.0");
 const SimOid ApMode = Oid(E + "2.1.3.3.1.1.1.28.1");
 const SimOid WebRedirection = Oid(E + "3.14.1.1.0");
 const SimOid AccessProtection = Oid(E + "2.1.3.3.2.1.1.22.1");
+const SimOid Authentication = Oid(E + "2.1.3.3.2.1.1.1.1");
 const SimOid MacAccessControl = Oid(E + "2.1.3.3.2.3.2.1.1.1");
 const SimOid ZoneDefence = Oid(E + "2.1.3.3.7.1.1.1.1");
 const SimOid PrimarySsid = Oid(E + "2.1.3.3.1.1.1.1.1");
@@ -325,7 +326,7 @@ int SimDevice::Perform(const std::vector<SimVarBind> &vbs, size_t &index)
         v.hex = hex;
         written.push_back(oid);
     }
-    AfterWrite(written);
+    AfterWrite(written, before);
     busyMs_ = 0;
     size_t transferIndex = 0;
     // Commands run in the order of the bindings, each with its own value (an add PDU may
@@ -390,7 +391,7 @@ void SimDevice::AddFds(fd_set &fds, int &maxfd, long &timeoutMs)
         timeoutMs = std::min<long>(timeoutMs, long(std::max<int64_t>(0, job_->answerAtMs - NowMs())));
 }
 
-void SimDevice::AfterWrite(const std::vector<SimOid> &written)
+void SimDevice::AfterWrite(const std::vector<SimOid> &written, const SimVariables &before)
 {
     auto wrote = [&](const SimOid &o) { return std::find(written.begin(), written.end(), o) != written.end(); };
     // Settings that exclude each other, as the device enforces them.
@@ -404,6 +405,12 @@ void SimDevice::AfterWrite(const std::vector<SimOid> &written)
         SetInt(WebRedirection, 0);
         SetInt(AccessProtection, 0);
     }
+    // VLAN with access protection needs WPA-Enterprise: leaving it turns VLAN off.
+    auto enterprise = [](int64_t mode) { return mode == 5 || mode == 7 || mode == 9; };
+    auto was = before.find(Authentication);
+    if (wrote(Authentication) && was != before.end() && enterprise(was->second.value.number)
+        && !enterprise(Int(Authentication)) && Int(VlanStatus) == 1 && Int(AccessProtection) == 1)
+        SetInt(VlanStatus, 0);
     // Network access protection and an administrator limit by VLAN ID do not go together.
     if (wrote(AccessProtection) && Int(AccessProtection) == 1 && (Int(ManagerStatus) & 1))
         SetInt(ManagerStatus, 0);

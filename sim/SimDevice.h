@@ -89,7 +89,7 @@ private:
     SimOid Resolve(const SimOid &oid) const;
     int CheckOne(const SimVarBind &vb) const;
     void RefreshDynamic(const SimOid &oid);
-    void AfterWrite(const std::vector<SimOid> &written);
+    void AfterWrite(const std::vector<SimOid> &written, const SimVariables &before);
 
     // Values.
     SimValue *Value(const SimOid &oid);

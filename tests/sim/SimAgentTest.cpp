@@ -305,7 +305,8 @@ TEST(SimAgent, SettingsThatExcludeEachOtherAreEnforced)
 {
     const std::string Vlan = E + "3.6.1.1.0", ApMode = E + "2.1.3.3.1.1.1.28.1", Limit = E + "4.10.1.1.0",
                       Redirect = E + "3.14.1.1.0", Nap = E + "2.1.3.3.2.1.1.22.1", Acl = E + "2.1.3.3.2.3.2.1.1.1",
-                      Zone = E + "2.1.3.3.7.1.1.1.1", AllValid = E + "3.4.4.9.0", AsRogue = E + "3.4.4.10.0";
+                      Zone = E + "2.1.3.3.7.1.1.1.1", AllValid = E + "3.4.4.9.0", AsRogue = E + "3.4.4.10.0",
+                      Auth = E + "2.1.3.3.2.1.1.1.1";
     struct Case {
         const char *what;
         std::vector<std::pair<std::string, int>> before;  // set without SNMP
@@ -319,6 +320,9 @@ TEST(SimAgent, SettingsThatExcludeEachOtherAreEnforced)
         {"ACL mode other than reject", {{Zone, 1}}, {Acl, 1}, {{Zone, 0}}},
         {"rogue policy: all new as valid", {{AsRogue, 1}}, {AllValid, 1}, {{AsRogue, 0}}},
         {"rogue policy: unknown as rogue", {{AllValid, 1}}, {AsRogue, 1}, {{AllValid, 0}}},
+        {"leaving WPA2-Enterprise with VLAN and protection", {{Auth, 7}, {Vlan, 1}, {Nap, 1}}, {Auth, 6}, {{Vlan, 0}}},
+        {"WPA-Enterprise to WPA2-Enterprise", {{Auth, 5}, {Vlan, 1}, {Nap, 1}}, {Auth, 7}, {{Vlan, 1}}},
+        {"leaving Enterprise without protection", {{Auth, 7}, {Vlan, 1}}, {Auth, 6}, {{Vlan, 1}}},
     };
     Sim sim;
     for (const Case &c : cases) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -122,6 +123,8 @@ const SimOid ApMode = Oid(E + "2.1.3.3.1.1.1.28.1");
 const SimOid WebRedirection = Oid(E + "3.14.1.1.0");
 const SimOid AccessProtection = Oid(E + "2.1.3.3.2.1.1.22.1");
 const SimOid Authentication = Oid(E + "2.1.3.3.2.1.1.1.1");
+const SimOid RekeyControl = Oid(E + "2.1.3.3.2.1.1.29.1");
+const SimOid RekeyPassphrase = Oid(E + "2.1.3.3.2.1.1.33.1");
 const SimOid MacAccessControl = Oid(E + "2.1.3.3.2.3.2.1.1.1");
 const SimOid ZoneDefence = Oid(E + "2.1.3.3.7.1.1.1.1");
 const SimOid PrimarySsid = Oid(E + "2.1.3.3.1.1.1.1.1");
@@ -411,6 +414,23 @@ void SimDevice::AfterWrite(const std::vector<SimOid> &written, const SimVariable
     if (wrote(Authentication) && was != before.end() && enterprise(was->second.value.number)
         && !enterprise(Int(Authentication)) && Int(VlanStatus) == 1 && Int(AccessProtection) == 1)
         SetInt(VlanStatus, 0);
+    // Periodic key change: the device makes up the passphrase it then reports.
+    for (const SimOid &o : written) {
+        SimOid phrase;
+        if (o == RekeyControl)
+            phrase = RekeyPassphrase;
+        else if (Under(o, Cat(MssidTable, 17u)) && o.size() > MssidTable.size() + 1)
+            phrase = Cat(Cat(MssidTable, 21u), SimOid(o.begin() + long(MssidTable.size() + 1), o.end()));
+        if (!phrase.empty() && Int(o) == 1 && pending_.count(phrase)) {
+            static const char chars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+            std::random_device random;
+            std::string key;
+            for (int i = 0; i < 16; ++i)
+                key.push_back(chars[random() % (sizeof chars - 1)]);
+            SetText(phrase, key);
+            Log("WIRELESS", "Periodic key change: new passphrase generated");
+        }
+    }
     // Network access protection and an administrator limit by VLAN ID do not go together.
     if (wrote(AccessProtection) && Int(AccessProtection) == 1 && (Int(ManagerStatus) & 1))
         SetInt(ManagerStatus, 0);

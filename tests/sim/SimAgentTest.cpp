@@ -338,6 +338,25 @@ TEST(SimAgent, SettingsThatExcludeEachOtherAreEnforced)
     }
 }
 
+TEST(SimAgent, PeriodicKeyChangeMakesUpAPassphrase)
+{
+    Sim sim;
+    const std::pair<std::string, std::string> ssids[] = {
+        {E + "2.1.3.3.2.1.1.29.1", E + "2.1.3.3.2.1.1.33.1"},  // primary SSID
+        {E + "3.3.3.1.17.1.3", E + "3.3.3.1.21.1.3"},          // an additional SSID
+    };
+    for (const auto &[control, phrase] : ssids) {
+        SCOPED_TRACE(control);
+        EXPECT_EQ(sim.Held(phrase), "4|");
+        ASSERT_TRUE(sim.Set({control, "i", "1"}));
+        std::string made = sim.Held(phrase);
+        EXPECT_EQ(made.size(), 2u + 16u) << made;
+        ASSERT_TRUE(sim.Set({control, "i", "1"}));
+        EXPECT_NE(sim.Held(phrase), made) << "each key change makes a new passphrase";
+        EXPECT_EQ(sim.Process().Output().find(made.substr(2)), std::string::npos) << "the log shows the passphrase";
+    }
+}
+
 TEST(SimAgent, CommandsChangeTheirTables)
 {
     Sim sim;

@@ -1,6 +1,7 @@
 #include "HvSnmpEngine.h"
 
 #include "HvEngineIdProbe.h"
+#include "HvValueText.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -102,42 +103,11 @@ const ProtocolOid* FindProtocol(const ProtocolOid (&table)[N], int number) {
     return nullptr;
 }
 
-bool ParseOid(const std::string& text, oid* out, size_t& length) {
-    length = 0;
-    size_t i = (!text.empty() && text[0] == '.') ? 1 : 0;
-    if (i >= text.size()) return false;
-    while (i < text.size()) {
-        if (length == MAX_OID_LEN) return false;
-        std::uint64_t v = 0;
-        size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            v = v * 10 + static_cast<unsigned>(text[i] - '0');
-            if (v > 0xFFFFFFFFull) return false;
-            ++i;
-        }
-        if (i == start) return false;
-        out[length++] = static_cast<oid>(v);
-        if (i < text.size()) {
-            if (text[i] != '.' || i + 1 == text.size()) return false;
-            ++i;
-        }
-    }
-    return true;
-}
-
-std::string OidText(const oid* id, size_t length) {
-    std::string s;
-    for (size_t i = 0; i < length; ++i) {
-        if (i) s += '.';
-        s += std::to_string(static_cast<unsigned long>(id[i]));
-    }
-    return s;
-}
-
 bool AddBinding(netsnmp_pdu* pdu, const HvVb& vb) {
-    oid name[MAX_OID_LEN];
-    size_t nameLength = 0;
-    if (!ParseOid(vb.Oid, name, nameLength)) return false;
+    std::vector<std::uint32_t> parts;
+    if (!HvParseOid(vb.Oid, parts) || parts.empty() || parts.size() > MAX_OID_LEN) return false;
+    const std::vector<oid> name(parts.begin(), parts.end());
+    const size_t nameLength = name.size();
     const auto type = static_cast<u_char>(vb.Type);
     switch (vb.Type) {
     case HvVbType::Integer:
@@ -146,31 +116,31 @@ bool AddBinding(netsnmp_pdu* pdu, const HvVb& vb) {
     case HvVbType::TimeTicks:
     case HvVbType::UInteger32: {
         long v = static_cast<long>(vb.Int);
-        return snmp_pdu_add_variable(pdu, name, nameLength, type, &v, sizeof v) != nullptr;
+        return snmp_pdu_add_variable(pdu, name.data(), nameLength, type, &v, sizeof v) != nullptr;
     }
     case HvVbType::Counter64: {
         counter64 c{};
         c.high = static_cast<u_long>(vb.U64 >> 32);
         c.low = static_cast<u_long>(vb.U64 & 0xFFFFFFFFu);
-        return snmp_pdu_add_variable(pdu, name, nameLength, type, &c, sizeof c) != nullptr;
+        return snmp_pdu_add_variable(pdu, name.data(), nameLength, type, &c, sizeof c) != nullptr;
     }
     case HvVbType::OctetString:
     case HvVbType::Opaque:
     case HvVbType::IpAddress:
     case HvVbType::NsapAddress:
-        return snmp_pdu_add_variable(pdu, name, nameLength, type, vb.Bytes.data(), vb.Bytes.size()) != nullptr;
+        return snmp_pdu_add_variable(pdu, name.data(), nameLength, type, vb.Bytes.data(), vb.Bytes.size()) != nullptr;
     case HvVbType::ObjectId: {
         std::vector<oid> ids(vb.Ids.begin(), vb.Ids.end());
-        return snmp_pdu_add_variable(pdu, name, nameLength, type, ids.data(), ids.size() * sizeof(oid)) != nullptr;
+        return snmp_pdu_add_variable(pdu, name.data(), nameLength, type, ids.data(), ids.size() * sizeof(oid)) != nullptr;
     }
     default:
-        return snmp_pdu_add_variable(pdu, name, nameLength, ASN_NULL, nullptr, 0) != nullptr;
+        return snmp_pdu_add_variable(pdu, name.data(), nameLength, ASN_NULL, nullptr, 0) != nullptr;
     }
 }
 
 HvVb ToVb(const netsnmp_variable_list* v) {
     HvVb vb;
-    vb.Oid = OidText(v->name, v->name_length);
+    vb.Oid = HvOidText(std::vector<std::uint32_t>(v->name, v->name + v->name_length));
     switch (v->type) {
     case ASN_INTEGER:
         vb.Type = HvVbType::Integer;

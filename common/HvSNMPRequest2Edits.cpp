@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "HvBytes.h"
 #include "HvDateTime.h"
 #include "HvException.h"
 #include "HvMessages.h"
@@ -41,13 +41,6 @@ std::uint32_t LE32(const std::string& b, std::size_t at = 0) {
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i) v |= std::uint32_t(std::uint8_t(b[at + i])) << (8 * i);
     return v;
-}
-
-double LEDouble(const std::string& b) {
-    std::uint64_t bits = std::uint64_t(LE32(b, 4)) << 32 | LE32(b, 0);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
 }
 
 QString Hex2(unsigned char c) { return QStringLiteral("%1").arg(c, 2, 16, QChar(u'0')).toUpper(); }
@@ -290,7 +283,7 @@ void HvSNMPRequest2Edits::ShowInEdits(const HvControlBinding& b, const std::stri
     case bcdatetime: {
         need(7);
         if (null || bytes.size() < 8) break;
-        const double days = LEDouble(bytes);
+        const double days = HvBytesDouble(bytes);
         const double whole = std::floor(days);
         const QDate date = kDayZero.addDays(qint64(whole));
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(std::lround((days - whole) * 86400000.0)) % 86400000);

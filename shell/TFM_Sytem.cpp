@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 using namespace HvSyntax;
@@ -36,19 +35,13 @@ const QString kRebooting = QStringLiteral("System is rebooting, please waiting..
 }  // namespace
 
 TFM_Sytem::TFM_Sytem(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Button1(new QPushButton(QStringLiteral("Restart"), this)),
-      Button2(new QPushButton(QStringLiteral("Restore"), this)),
-      Bt_LanguageClear(new QPushButton(QStringLiteral("Clear"), this)),
+    : HvPage(parent, "FM_Sytem", QStringLiteral("Tools \\ System Settings")),
+      Button1(Named(new QPushButton(QStringLiteral("Restart"), this), "Button1")),
+      Button2(Named(new QPushButton(QStringLiteral("Restore"), this), "Button2")),
+      Bt_LanguageClear(Named(new QPushButton(QStringLiteral("Clear"), this), "Bt_LanguageClear")),
       CB_Restart(new QComboBox(this)),
       CB_Restore(new QComboBox(this)),
-      Cbox_LanguagePack(new QComboBox(this)),
-      StatusBar(new HvStatusBar(this)) {
-    setObjectName(QStringLiteral("FM_Sytem"));
-    setWindowTitle(QStringLiteral("Tools \\ System Settings"));
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Bt_LanguageClear->setObjectName(QStringLiteral("Bt_LanguageClear"));
+      Cbox_LanguagePack(new QComboBox(this)) {
     for (QComboBox* c : {CB_Restart, CB_Restore, Cbox_LanguagePack})
         c->hide();
 
@@ -60,9 +53,7 @@ TFM_Sytem::TFM_Sytem(QWidget* parent)
     rows->addWidget(Button2, 1, 1);
     rows->addWidget(new QLabel(QStringLiteral("Clear Language Pack"), this), 2, 0);
     rows->addWidget(Bt_LanguageClear, 2, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(rows);
-    layout->addWidget(StatusBar);
+    SetBody({rows});
     setMinimumWidth(420);
 
     connect(Button1, &QPushButton::clicked, this, &TFM_Sytem::Button1Click);
@@ -70,17 +61,14 @@ TFM_Sytem::TFM_Sytem(QWidget* parent)
     connect(Bt_LanguageClear, &QPushButton::clicked, this, &TFM_Sytem::Bt_LanguageClearClick);
 
     try {
-        request_ = std::make_unique<HvSNMPRequest2Edits>(this);
-        request_->Request.VarList = HvSNMPVarList(kSystemVars, SVT_SV);
-        request_->Request.Timeout = 10000;
-        request_->Asynchronous = 0;
+        request_ = NewRequest(kSystemVars, SVT_SV, true);
         request_->SetStatusControl(StatusBar);
         request_->BindComboBox(0, CB_Restart);
         request_->BindComboBox(1, CB_Restore);
         request_->BindComboBox(2, Cbox_LanguagePack);
     } catch (const HvException& e) {
         request_.reset();
-        StatusBar->SetSimpleText(QString::fromStdString(e.Text()));
+        ShowError(e);
     }
 }
 
@@ -99,7 +87,7 @@ bool TFM_Sytem::Write() {
     try {
         return request_->Set(1, 1, {}, nullptr);
     } catch (const HvException& e) {
-        StatusBar->SetSimpleText(QString::fromStdString(e.Text()));
+        ShowError(e);
         return false;
     }
 }

@@ -1,16 +1,15 @@
 #pragma once
 // Tools \ System Settings: restart the device, restore its factory settings, clear its
 // language pack. Each command writes only its own variable.
-#include <QDialog>
+#include "HvPage.h"
 
 #include <memory>
 
 class HvSNMPRequest2Edits;
-class HvStatusBar;
 class QComboBox;
 class QPushButton;
 
-class TFM_Sytem : public QDialog {
+class TFM_Sytem : public HvPage {
     Q_OBJECT
 public:
     explicit TFM_Sytem(QWidget* parent = nullptr);
@@ -22,7 +21,6 @@ public:
     QComboBox* CB_Restart;
     QComboBox* CB_Restore;
     QComboBox* Cbox_LanguagePack;
-    HvStatusBar* StatusBar;
 
     void Button1Click();
     void Button2Click();

@@ -4,7 +4,6 @@
 #include "HvOptionList.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
-#include "HvStatusBar.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace {
 using namespace HvSyntax;
@@ -82,24 +80,21 @@ const HvSNMPVarDef kArrayVars[] = {
 const QString kNotAvailable = QStringLiteral("N/A");
 
 QLineEdit* Field(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    auto* e = HvPage::Named(new QLineEdit(parent), name);
     e->setReadOnly(true);
     e->setMinimumWidth(180);
     return e;
 }
 
 QLabel* Value(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
+    auto* l = HvPage::Named(new QLabel(parent), name);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
 
 template <typename W>
 W* Hidden(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    w->hide();
+    HvPage::Named(w, name)->hide();
     return w;
 }
 
@@ -113,7 +108,7 @@ QGroupBox* Group(QWidget* parent, const QString& caption, std::initializer_list<
 }  // namespace
 
 TFM_DevInfo::TFM_DevInfo(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : HvPage(parent, "FM_DevInfo", QStringLiteral("Status \\ Device Information")),
       Ed_Firmware(Field(this, "Ed_Firmware")),
       Ed_Mac(Field(this, "Ed_Mac")),
       LAB_Primary(Value(this, "LAB_Primary")),
@@ -137,11 +132,7 @@ TFM_DevInfo::TFM_DevInfo(QWidget* parent)
       CB_WepKeyEntryMethod(Hidden(new QComboBox(this), "CB_WepKeyEntryMethod")),
       CB_Band(Hidden(new QComboBox(this), "CB_Band")),
       Cbox_Role(Hidden(new QComboBox(this), "Cbox_Role")),
-      ED_Key(Hidden(new QLineEdit(this), "ED_Key")),
-      StatusBar(new HvStatusBar(this)) {
-    setObjectName(QStringLiteral("FM_DevInfo"));
-    setWindowTitle(QStringLiteral("Status \\ Device Information"));
-
+      ED_Key(Hidden(new QLineEdit(this), "ED_Key")) {
     auto* macs = new QWidget(this);
     auto* macGrid = new QGridLayout(macs);
     macGrid->setContentsMargins(0, 0, 0, 0);
@@ -168,30 +159,22 @@ TFM_DevInfo::TFM_DevInfo(QWidget* parent)
     grid->addWidget(ethernet, 0, 1);
     grid->addWidget(WirelessGroup, 1, 0);
     grid->addWidget(array, 1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(StatusBar);
+    SetBody({grid});
 
     FormCreate();
 }
 
 TFM_DevInfo::~TFM_DevInfo() = default;
 
-HvSNMPRequest2Edits& TFM_DevInfo::NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous) {
-    auto request = std::make_unique<HvSNMPRequest2Edits>(this);
-    request->Request.VarList.Assign(HvSNMPVarList(defs, itemType, itemType == MVT_UMV ? 1 : 0));
-    if (synchronous) {
-        request->Asynchronous = 0;
-        request->Request.Timeout = 10000;
-    }
-    requests_.push_back(std::move(request));
+HvSNMPRequest2Edits& TFM_DevInfo::AddRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous) {
+    requests_.push_back(NewRequest(defs, itemType, synchronous));
     return *requests_.back();
 }
 
 void TFM_DevInfo::FormCreate() {
     const QString s = QStringLiteral("%s");
     try {
-        HvSNMPRequest2Edits& a = NewRequest(kAddressVars, MVT_SV, true);
+        HvSNMPRequest2Edits& a = AddRequest(kAddressVars, MVT_SV, true);
         a.BindFormat(0, s, Ed_IPaddr);
         a.BindFormat(1, s, Ed_SubMask);
         a.BindFormat(2, s, Ed_Gate);
@@ -207,12 +190,12 @@ void TFM_DevInfo::FormCreate() {
             if (mac->text() == u"000000000000")
                 mac->setText(kNotAvailable);
 
-        HvSNMPRequest2Edits& b = NewRequest(kFirmwareVars, SVT_SV, false);
+        HvSNMPRequest2Edits& b = AddRequest(kFirmwareVars, SVT_SV, false);
         b.BindFormat(0, s, Ed_Firmware);
         b.Get();
 
         // One walk step from the start of the table: the first network only.
-        HvSNMPRequest2Edits& c = NewRequest(kWirelessVars, MVT_UMV, true);
+        HvSNMPRequest2Edits& c = AddRequest(kWirelessVars, MVT_UMV, true);
         c.BindFormat(1, s, Ed_SSID);
         c.BindFormat(2, s, Ed_Channel);
         c.BindFormat(3, s, Ed_DRate);
@@ -220,13 +203,13 @@ void TFM_DevInfo::FormCreate() {
         c.Request.GetRow(ok, true);
         c.ValuesToControls(-1);
 
-        HvSNMPRequest2Edits& d = NewRequest(kSecurityVars, MVT_SV, true);
+        HvSNMPRequest2Edits& d = AddRequest(kSecurityVars, MVT_SV, true);
         d.BindComboBox(0, CB_Authentication);
         d.BindComboBox(1, CB_Encryption);
         d.BindComboBox(2, CB_CipherType);
         d.Get();
 
-        HvSNMPRequest2Edits& e = NewRequest(kWepKeyVars, MVT_SV, true);
+        HvSNMPRequest2Edits& e = AddRequest(kWepKeyVars, MVT_SV, true);
         e.BindComboBox(0, CB_WepKeyEntryMethod);
         e.BindFormat(1, s, ED_Key);
         e.Get();
@@ -235,20 +218,20 @@ void TFM_DevInfo::FormCreate() {
                                             ED_Key->text().size()));
         ED_Key->clear();  // only its length was needed
 
-        HvSNMPRequest2Edits& f = NewRequest(kBandVars, MVT_SV, true);
+        HvSNMPRequest2Edits& f = AddRequest(kBandVars, MVT_SV, true);
         f.BindComboBox(0, CB_Band);
         f.Get();
         WirelessGroup->setTitle(CB_Band->currentIndex() == 0 ? QStringLiteral("Wireless(2.4GHz)")
                                                              : QStringLiteral("Wireless(5GHz)"));
 
-        HvSNMPRequest2Edits& g = NewRequest(kArrayVars, SVT_SV, true);
+        HvSNMPRequest2Edits& g = AddRequest(kArrayVars, SVT_SV, true);
         g.BindFormat(0, s, Ed_Array);
         g.BindComboBox(1, Cbox_Role);
         g.BindFormat(2, s, Ed_Location);
         g.Get();
         Ed_Role->setText(Cbox_Role->currentText());
     } catch (const HvException& ex) {
-        StatusBar->SetSimpleText(QString::fromStdString(ex.Text()));
+        ShowError(ex);
     }
 }
 

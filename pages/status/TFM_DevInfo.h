@@ -1,19 +1,18 @@
 #pragma once
 // Status \ Device Information: a read-only summary of the access point, read once when the
 // page opens.
-#include <QDialog>
+#include "HvPage.h"
 
 #include <memory>
 #include <vector>
 
 class HvSNMPRequest2Edits;
-class HvStatusBar;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-class TFM_DevInfo : public QDialog {
+class TFM_DevInfo : public HvPage {
     Q_OBJECT
 public:
     explicit TFM_DevInfo(QWidget* parent = nullptr);
@@ -48,11 +47,10 @@ public:
     QComboBox* CB_Band;
     QComboBox* Cbox_Role;
     QLineEdit* ED_Key;
-    HvStatusBar* StatusBar;
 
 private:
     void FormCreate();
-    HvSNMPRequest2Edits& NewRequest(const struct HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous);
+    HvSNMPRequest2Edits& AddRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous);
 
     std::vector<std::unique_ptr<HvSNMPRequest2Edits>> requests_;
 };

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 using namespace HvSyntax;
@@ -27,29 +26,23 @@ const HvSNMPVarDef kSystemVars[] = {
     {},
 };
 
-QLineEdit* Edit(QWidget* parent, const char* name) {
+QLineEdit* Edit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
     e->setMinimumWidth(320);
     return e;
 }
 }  // namespace
 
 TFM_Information::TFM_Information(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Ed_SD(Edit(this, "Ed_SD")),
-      Ed_SO(Edit(this, "Ed_SO")),
-      Ed_SU(Edit(this, "Ed_SU")),
-      Ed_SC(Edit(this, "Ed_SC")),
-      Ed_SN(Edit(this, "Ed_SN")),
-      Ed_SL(Edit(this, "Ed_SL")),
-      Btn_Re(new QPushButton(QStringLiteral("Refresh"), this)),
-      Btn_Sa(new QPushButton(QStringLiteral("Save"), this)),
-      StatusBar(new HvStatusBar(this)) {
-    setObjectName(QStringLiteral("FM_Information"));
-    setWindowTitle(QStringLiteral("Home \\ Information"));
-    Btn_Re->setObjectName(QStringLiteral("Btn_Re"));
-    Btn_Sa->setObjectName(QStringLiteral("Btn_Sa"));
+    : HvPage(parent, "FM_Information", QStringLiteral("Home \\ Information")),
+      Ed_SD(Named(Edit(this), "Ed_SD")),
+      Ed_SO(Named(Edit(this), "Ed_SO")),
+      Ed_SU(Named(Edit(this), "Ed_SU")),
+      Ed_SC(Named(Edit(this), "Ed_SC")),
+      Ed_SN(Named(Edit(this), "Ed_SN")),
+      Ed_SL(Named(Edit(this), "Ed_SL")),
+      Btn_Re(Named(new QPushButton(QStringLiteral("Refresh"), this), "Btn_Re")),
+      Btn_Sa(Named(new QPushButton(QStringLiteral("Save"), this), "Btn_Sa")) {
     for (QLineEdit* e : {Ed_SD, Ed_SO, Ed_SU}) {
         e->setReadOnly(true);
         e->setEnabled(false);
@@ -66,10 +59,7 @@ TFM_Information::TFM_Information(QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(Btn_Re);
     buttons->addWidget(Btn_Sa);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusBar);
+    SetBody({form, buttons});
 
     connect(Btn_Re, &QPushButton::clicked, this, &TFM_Information::Btn_ReClick);
     connect(Btn_Sa, &QPushButton::clicked, this, &TFM_Information::Btn_SaClick);
@@ -80,8 +70,7 @@ TFM_Information::~TFM_Information() = default;
 
 void TFM_Information::FormCreate() {
     try {
-        request_ = std::make_unique<HvSNMPRequest2Edits>(this);
-        request_->Request.VarList.Assign(HvSNMPVarList(kSystemVars, SVT_SV));
+        request_ = NewRequest(kSystemVars, SVT_SV, false);
         request_->Request.Timeout = 3000;
         QLineEdit* const edits[] = {Ed_SD, Ed_SO, Ed_SU, Ed_SC, Ed_SN, Ed_SL};
         for (int i = 0; i < 6; ++i)
@@ -98,7 +87,7 @@ void TFM_Information::FormCreate() {
         };
         request_->Get();
     } catch (const HvException& e) {
-        StatusBar->SetSimpleText(QString::fromStdString(e.Text()));
+        ShowError(e);
     }
     Ed_SC->setMaxLength(255);
     Ed_SN->setMaxLength(32);
@@ -112,7 +101,7 @@ void TFM_Information::Btn_ReClick() {
     try {
         request_->Get();
     } catch (const HvException& e) {
-        StatusBar->SetSimpleText(QString::fromStdString(e.Text()));
+        ShowError(e);
     }
 }
 
@@ -146,6 +135,6 @@ void TFM_Information::Btn_SaClick() {
     try {
         request_->Set(1, 1, {}, nullptr);
     } catch (const HvException& e) {
-        StatusBar->SetSimpleText(QString::fromStdString(e.Text()));
+        ShowError(e);
     }
 }

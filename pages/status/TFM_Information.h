@@ -1,16 +1,15 @@
 #pragma once
 // Home \ Information: the agent's MIB-II system group; contact, name and location are
 // editable and written back together.
-#include <QDialog>
+#include "HvPage.h"
 
 #include <memory>
 
 class HvSNMPRequest2Edits;
-class HvStatusBar;
 class QLineEdit;
 class QPushButton;
 
-class TFM_Information : public QDialog {
+class TFM_Information : public HvPage {
     Q_OBJECT
 public:
     explicit TFM_Information(QWidget* parent = nullptr);
@@ -24,7 +23,6 @@ public:
     QLineEdit* Ed_SL;
     QPushButton* Btn_Re;
     QPushButton* Btn_Sa;
-    HvStatusBar* StatusBar;
 
     void Btn_ReClick();
     void Btn_SaClick();

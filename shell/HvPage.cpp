@@ -1,0 +1,39 @@
+#include "HvPage.h"
+
+#include "HvException.h"
+#include "HvSNMPRequest2Edits.h"
+#include "HvSNMPVarDef.h"
+#include "HvStatusBar.h"
+
+#include <QVBoxLayout>
+
+HvPage::HvPage(QWidget* parent, const char* objectName, const QString& title)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      StatusBar(new HvStatusBar(this)) {
+    setObjectName(QString::fromLatin1(objectName));
+    setWindowTitle(title);
+}
+
+HvPage::~HvPage() = default;
+
+void HvPage::SetBody(std::initializer_list<QLayout*> parts) {
+    auto* layout = new QVBoxLayout(this);
+    for (QLayout* part : parts)
+        layout->addLayout(part);
+    layout->addWidget(StatusBar);
+}
+
+void HvPage::ShowError(const HvException& e) {
+    StatusBar->SetSimpleText(QString::fromStdString(e.Text()));
+}
+
+std::unique_ptr<HvSNMPRequest2Edits> HvPage::NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType,
+                                                        bool synchronous) {
+    auto request = std::make_unique<HvSNMPRequest2Edits>(this);
+    request->Request.VarList.Assign(HvSNMPVarList(defs, itemType, itemType == MVT_UMV ? 1 : 0));
+    if (synchronous) {
+        request->Asynchronous = 0;
+        request->Request.Timeout = 10000;
+    }
+    return request;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What every settings page shares: a titled dialog with a status line at its foot, which
+// also shows the framework's errors, and the way a page loads a variable table into a binding.
+#include <QDialog>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+class HvException;
+class HvSNMPRequest2Edits;
+class HvStatusBar;
+class QLayout;
+struct HvSNMPVarDef;
+
+class HvPage : public QDialog {
+    Q_OBJECT
+public:
+    ~HvPage() override;
+
+    HvStatusBar* StatusBar;
+
+    // Names a widget for lookup by name.
+    template <typename W>
+    static W* Named(W* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    }
+
+protected:
+    HvPage(QWidget* parent, const char* objectName, const QString& title);
+
+    // Stacks the parts top to bottom with the status line under them.
+    void SetBody(std::initializer_list<QLayout*> parts);
+    void ShowError(const HvException& e);
+    // A binding over the given table; a synchronous one waits up to ten seconds.
+    std::unique_ptr<HvSNMPRequest2Edits> NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType,
+                                                    bool synchronous);
+};

@@ -42,12 +42,18 @@ bool Fits(const _EditConstraint_s& r, const QString& text, int i) {
     QChar c = text[i];
     bool digit = c >= u'0' && c <= u'9';
     switch (r.type) {
-    case 'u': return digit;
-    case 'i': return digit || (c == u'-' && i == 0);
-    case 'f': return digit || (c == u'-' && i == 0) || (c == u'.' && text.indexOf(u'.') == i);
-    case 'h': return digit || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-    case 'n': return digit || (c == r.delimiter && i > 0 && text[i - 1] != r.delimiter);
-    default: return true;
+    case 'u':
+        return digit;
+    case 'i':
+        return digit || (c == u'-' && i == 0);
+    case 'f':
+        return digit || (c == u'-' && i == 0) || (c == u'.' && text.indexOf(u'.') == i);
+    case 'h':
+        return digit || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    case 'n':
+        return digit || (c == r.delimiter && i > 0 && text[i - 1] != r.delimiter);
+    default:
+        return true;
     }
 }
 
@@ -77,7 +83,8 @@ struct HvEditConstraint::Hook {
 HvEditConstraint::HvEditConstraint(QWidget* owner, bool rememberValid) : owner_(owner), rememberValid_(rememberValid) {}
 
 HvEditConstraint::~HvEditConstraint() {
-    for (auto& r : records_) Detach(*r);
+    for (auto& r : records_)
+        Detach(*r);
 }
 
 _EditConstraint_s HvEditConstraint::Parse(const QString& s) {
@@ -85,14 +92,29 @@ _EditConstraint_s HvEditConstraint::Parse(const QString& s) {
     if (s.size() < 2 || s[0] != u'%') BadSpecifier();
     r.type = s[1].toLatin1();
     switch (r.type) {
-    case 'i': r.minimum = -2147483648.0; r.maximum = 2147483647.0; break;
-    case 'u': r.minimum = 0; r.maximum = 4294967295.0; break;
+    case 'i':
+        r.minimum = -2147483648.0;
+        r.maximum = 2147483647.0;
+        break;
+    case 'u':
+        r.minimum = 0;
+        r.maximum = 4294967295.0;
+        break;
     // A real field accepts zero and negative numbers unless told otherwise.
-    case 'f': r.minimum = -DBL_MAX; r.maximum = DBL_MAX; break;
+    case 'f':
+        r.minimum = -DBL_MAX;
+        r.maximum = DBL_MAX;
+        break;
     // Each delimited number is read as an unsigned whole number.
-    case 'n': r.minimum = 0; r.maximum = 4294967295.0; break;
-    case 's': case 'h': break;
-    default: BadSpecifier();
+    case 'n':
+        r.minimum = 0;
+        r.maximum = 4294967295.0;
+        break;
+    case 's':
+    case 'h':
+        break;
+    default:
+        BadSpecifier();
     }
     int pos = 2;
     if (r.type == 'n') {
@@ -105,7 +127,8 @@ _EditConstraint_s HvEditConstraint::Parse(const QString& s) {
     const int end = int(s.size()) - 1;
     auto takeWhile = [&](int& i, auto pred) {
         int from = i;
-        while (i < end && pred(s[i])) ++i;
+        while (i < end && pred(s[i]))
+            ++i;
         return s.mid(from, i - from);
     };
     for (int i = pos + 1; i < end;) {
@@ -124,10 +147,14 @@ _EditConstraint_s HvEditConstraint::Parse(const QString& s) {
             // Up to three flag letters; an "n" followed by a number is the minimum option instead.
             for (int flags = 0; flags < 3 && i < end; ++flags) {
                 QChar f = s[i];
-                if (f == u'a') r.lengthFlags |= _EditConstraint_s::AutoAdvance;
-                else if (f == u'f') r.lengthFlags |= _EditConstraint_s::Fixed;
-                else if (f == u'n' && !(i + 1 < end && IsNumberChar(s[i + 1]))) r.lengthFlags |= _EditConstraint_s::NotEmpty;
-                else break;
+                if (f == u'a')
+                    r.lengthFlags |= _EditConstraint_s::AutoAdvance;
+                else if (f == u'f')
+                    r.lengthFlags |= _EditConstraint_s::Fixed;
+                else if (f == u'n' && !(i + 1 < end && IsNumberChar(s[i + 1])))
+                    r.lengthFlags |= _EditConstraint_s::NotEmpty;
+                else
+                    break;
                 ++i;
             }
         } else if (opt == u'n' || opt == u'x') {
@@ -168,16 +195,17 @@ QStringList HvEditConstraint::SplitFormat(const QString& format) {
         piece += format[i];
     }
     pieces << piece;
-    for (const QString& p : pieces) Parse(p);
+    for (const QString& p : pieces)
+        Parse(p);
     return pieces;
 }
 
 void HvEditConstraint::AddFormat(const QString& format, const std::vector<QLineEdit*>& edits) {
     // Every piece is parsed first so that a bad format leaves no edit half constrained.
     const QStringList pieces = SplitFormat(format);
-    if (edits.size() < size_t(pieces.size()))
-        HvRaise(-522);
-    for (int i = 0; i < pieces.size(); ++i) AddSpecifier(pieces[i], edits[i]);
+    if (edits.size() < size_t(pieces.size())) HvRaise(-522);
+    for (int i = 0; i < pieces.size(); ++i)
+        AddSpecifier(pieces[i], edits[i]);
 }
 
 void HvEditConstraint::Detach(_EditConstraint_s& r) {
@@ -277,27 +305,30 @@ void HvEditConstraint::OnExit(_EditConstraint_s& r) {
     const bool fixed = r.lengthFlags & _EditConstraint_s::Fixed;
     const std::string len = std::to_string(r.length);
     switch (r.type) {
-    case 'f': case 'i': case 'u': {
+    case 'f':
+    case 'i':
+    case 'u': {
         double v = ReadReal(text);
         if (v < r.minimum || v > r.maximum)
             return Fail(r, Text(-8, {{"[MIN]", RealText(r.minimum)}, {"[MAX]", RealText(r.maximum)}}));
         break;
     }
-    case 's': case 'h': {
+    case 's':
+    case 'h': {
         if (r.length <= 0) break;
         const bool hex = r.type == 'h';
-        if (fixed && text.size() != r.length)
-            return Fail(r, Text(hex ? -7 : -5, {{"[LEN]", len}}));
-        if (!fixed && text.size() > r.length)
-            return Fail(r, Text(hex ? -6 : -4, {{"[MAXLEN]", len}}));
+        if (fixed && text.size() != r.length) return Fail(r, Text(hex ? -7 : -5, {{"[LEN]", len}}));
+        if (!fixed && text.size() > r.length) return Fail(r, Text(hex ? -6 : -4, {{"[MAXLEN]", len}}));
         break;
     }
     case 'n': {
         const QStringList pieces = text.split(r.delimiter);
         const double lo = std::max(0.0, std::trunc(r.minimum)), hi = std::max(lo, std::trunc(r.maximum));
         auto fill = [&](int code) {
-            return Text(code, {{"[DELIMITER]", QString(r.delimiter).toStdString()}, {"[COUNT]", len},
-                               {"[MAXCOUNT]", len}, {"[MIN]", std::to_string(qulonglong(lo))},
+            return Text(code, {{"[DELIMITER]", QString(r.delimiter).toStdString()},
+                               {"[COUNT]", len},
+                               {"[MAXCOUNT]", len},
+                               {"[MIN]", std::to_string(qulonglong(lo))},
                                {"[MAX]", std::to_string(qulonglong(hi))}});
         };
         if (r.length > 0 && fixed && pieces.size() != r.length) return Fail(r, fill(-10));
@@ -308,7 +339,8 @@ void HvEditConstraint::OnExit(_EditConstraint_s& r) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     bool vetoed = false;
     if (r.savedExit) {

@@ -29,7 +29,7 @@ struct _EditConstraint_s {
     QString lastValidText;
     HvEditHandlers::Handler savedChange;
     HvEditHandlers::Handler savedExit;
-    int width = 0;         // w option; applied when greater than 0
+    int width = 0;  // w option; applied when greater than 0
     // The constraint the record works for; none once removed, when the handlers it installed
     // (still held by a constraint added later to the same edit) only pass on to the saved ones.
     HvEditConstraint* constraint = nullptr;

@@ -8,8 +8,7 @@
 namespace {
 
 std::string Dotted(const sockaddr* address) {
-    if (!address || address->sa_family != AF_INET)
-        return {};
+    if (!address || address->sa_family != AF_INET) return {};
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
     return text;
@@ -18,15 +17,12 @@ std::string Dotted(const sockaddr* address) {
 }  // namespace
 
 int ListNetInterfaces(HvNetInterface* list, int capacity) {
-    if (!list || capacity <= 0)
-        return 0;
+    if (!list || capacity <= 0) return 0;
     ifaddrs* all = nullptr;
-    if (getifaddrs(&all) != 0)
-        return 0;
+    if (getifaddrs(&all) != 0) return 0;
     int count = 0;
     for (ifaddrs* i = all; i && count < capacity; i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET)
-            continue;
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
         HvNetInterface& n = list[count++];
         n = HvNetInterface{};
         n.Address = Dotted(i->ifa_addr);
@@ -37,8 +33,7 @@ int ListNetInterfaces(HvNetInterface* list, int capacity) {
         n.IsLoopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
         n.IsPointToPoint = (i->ifa_flags & IFF_POINTOPOINT) != 0;
         n.IsMulticast = (i->ifa_flags & IFF_MULTICAST) != 0;
-        if (n.IsBroadcast)
-            n.Broadcast = Dotted(i->ifa_broadaddr);
+        if (n.IsBroadcast) n.Broadcast = Dotted(i->ifa_broadaddr);
     }
     freeifaddrs(all);
     return count;

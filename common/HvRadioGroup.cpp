@@ -18,7 +18,8 @@ void HvRadioGroup::SetItems(const QStringList& items) {
         delete b;
     }
     items_.clear();
-    for (const QString& item : items) addItem(item);
+    for (const QString& item : items)
+        addItem(item);
 }
 
 void HvRadioGroup::addItem(const QString& text) {

@@ -47,8 +47,10 @@ bool HvSNMPRequest2Controls::Get() {
         const std::string filter = FilterText();
         Busy = 1;
         if (Asynchronous) {
-            if (Request.Alive) StartGetStep(true, filter);
-            else Busy = 0;
+            if (Request.Alive)
+                StartGetStep(true, filter);
+            else
+                Busy = 0;
             return true;
         }
         if (Request.VarList.IsTable()) {
@@ -172,8 +174,10 @@ void HvSNMPRequest2Controls::DoGetError(const HvSNMPError& error) { ShowError(0,
 void HvSNMPRequest2Controls::DoSetError(const HvSNMPError& error) { ShowError(1, error); }
 
 void HvSNMPRequest2Controls::ShowAsyncFailure(const std::string& text) {
-    if (StatusControl) ReportStatus(text);
-    else HvDialogs::FrameworkMessage(Owner, QString::fromStdString(text));
+    if (StatusControl)
+        ReportStatus(text);
+    else
+        HvDialogs::FrameworkMessage(Owner, QString::fromStdString(text));
 }
 
 void HvSNMPRequest2Controls::ReportStatus(const std::string& message) {
@@ -191,7 +195,10 @@ void HvSNMPRequest2Controls::ReportStatus(const std::string& message) {
     line = ReplaceAll(line, "[TIME]", time.toStdString());
 
     const QString text = QString::fromStdString(line);
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(StatusControl)) memo->appendPlainText(text);
-    else if (auto* bar = qobject_cast<HvStatusBar*>(StatusControl)) bar->SetSimpleText(text);
-    else if (auto* panel = qobject_cast<QLabel*>(StatusControl)) panel->setText(text);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(StatusControl))
+        memo->appendPlainText(text);
+    else if (auto* bar = qobject_cast<HvStatusBar*>(StatusControl))
+        bar->SetSimpleText(text);
+    else if (auto* panel = qobject_cast<QLabel*>(StatusControl))
+        panel->setText(text);
 }

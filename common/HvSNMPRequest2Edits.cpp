@@ -39,7 +39,8 @@ std::string WholeBytes(const std::string& text, std::uint32_t syntax) {
 
 std::uint32_t LE32(const std::string& b, std::size_t at = 0) {
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i) v |= std::uint32_t(std::uint8_t(b[at + i])) << (8 * i);
+    for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i)
+        v |= std::uint32_t(std::uint8_t(b[at + i])) << (8 * i);
     return v;
 }
 
@@ -48,8 +49,10 @@ QString Hex2(unsigned char c) { return QStringLiteral("%1").arg(c, 2, 16, QChar(
 long Number(const QString& text) { return long(HvAtol(S(text))); }
 
 void SetControlText(QWidget* control, const QString& text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
 }
 
 QString ControlText(QWidget* control) {
@@ -58,9 +61,7 @@ QString ControlText(QWidget* control) {
     return {};
 }
 
-bool IsChoice(QWidget* control) {
-    return qobject_cast<QComboBox*>(control) || qobject_cast<HvRadioGroup*>(control);
-}
+bool IsChoice(QWidget* control) { return qobject_cast<QComboBox*>(control) || qobject_cast<HvRadioGroup*>(control); }
 
 }  // namespace
 
@@ -100,7 +101,8 @@ int HvSNMPRequest2Edits::AddBinding(int item, int partIndex, std::uint32_t partS
         }
     }
     b.ControlCount = int(controls.size());
-    for (QWidget* c : controls) b.Controls.emplace_back(c);
+    for (QWidget* c : controls)
+        b.Controls.emplace_back(c);
     Bindings.push_back(std::move(b));
     return int(Bindings.size()) - 1;
 }
@@ -225,8 +227,10 @@ void HvSNMPRequest2Edits::Show(const HvControlBinding& b) {
     } else if (auto* radio = qobject_cast<HvRadioGroup*>(first)) {
         options->SelectIn(*radio, text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(first)) {
-        if (b.Controls.size() == 1) edit->setText(Q(text));
-        else ShowInEdits(b, text, Bytes());
+        if (b.Controls.size() == 1)
+            edit->setText(Q(text));
+        else
+            ShowInEdits(b, text, Bytes());
     } else {
         HvRaise(-521);
     }
@@ -242,31 +246,39 @@ void HvSNMPRequest2Edits::ShowInEdits(const HvControlBinding& b, const std::stri
     };
     const bool null = text == kNull;
     switch (b.PartSyntax) {
-    case octetstr: case bitstr: case opaque:
+    case octetstr:
+    case bitstr:
+    case opaque:
         need(bytes.size());
-        for (std::size_t i = 0; i < bytes.size(); ++i) set(i, Hex2(std::uint8_t(bytes[i])));
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            set(i, Hex2(std::uint8_t(bytes[i])));
         break;
     case objectid:
         need(bytes.size() / 4);
-        for (std::size_t i = 0; i < bytes.size() / 4; ++i) set(i, QString::number(LE32(bytes, i * 4)));
+        for (std::size_t i = 0; i < bytes.size() / 4; ++i)
+            set(i, QString::number(LE32(bytes, i * 4)));
         break;
-    case ipaddress: case nsapaddr:
+    case ipaddress:
+    case nsapaddr:
         need(4);
         if (null) break;
-        for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i) set(i, QString::number(std::uint8_t(bytes[i])));
+        for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i)
+            set(i, QString::number(std::uint8_t(bytes[i])));
         break;
     case timeticks: {
         need(5);
         if (null) break;
         const std::uint32_t t = LE32(bytes);
         const std::uint32_t parts[5] = {t / 8640000, t % 8640000 / 360000, t % 360000 / 6000, t % 6000 / 100, t % 100};
-        for (std::size_t i = 0; i < 5; ++i) set(i, QString::number(parts[i]));
+        for (std::size_t i = 0; i < 5; ++i)
+            set(i, QString::number(parts[i]));
         break;
     }
     case macaddress:
         need(6);
         if (null) break;
-        for (std::size_t i = 0; i < 6 && i < bytes.size(); ++i) set(i, Hex2(std::uint8_t(bytes[i])));
+        for (std::size_t i = 0; i < 6 && i < bytes.size(); ++i)
+            set(i, Hex2(std::uint8_t(bytes[i])));
         break;
     case datetime: {
         need(10);
@@ -277,7 +289,8 @@ void HvSNMPRequest2Edits::ShowInEdits(const HvControlBinding& b, const std::stri
                                    QString::number(d.Minutes),      QString::number(d.Seconds),
                                    QString::number(d.DeciSeconds),  QString(QChar(d.Direction)),
                                    QString::number(d.HoursFromUTC), QString::number(d.MinutesFromUTC)};
-        for (std::size_t i = 0; i < 10; ++i) set(i, parts[i]);
+        for (std::size_t i = 0; i < 10; ++i)
+            set(i, parts[i]);
         break;
     }
     case bcdatetime: {
@@ -287,8 +300,10 @@ void HvSNMPRequest2Edits::ShowInEdits(const HvControlBinding& b, const std::stri
         const double whole = std::floor(days);
         const QDate date = kDayZero.addDays(qint64(whole));
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(std::lround((days - whole) * 86400000.0)) % 86400000);
-        const int parts[7] = {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec()};
-        for (std::size_t i = 0; i < 7; ++i) set(i, QString::number(parts[i]));
+        const int parts[7] = {date.year(),   date.month(),  date.day(), time.hour(),
+                              time.minute(), time.second(), time.msec()};
+        for (std::size_t i = 0; i < 7; ++i)
+            set(i, QString::number(parts[i]));
         break;
     }
     default:
@@ -337,8 +352,10 @@ bool HvSNMPRequest2Edits::Collect(const HvControlBinding& b, std::string& whole)
                 if (partBytes.size() <= byte) partBytes.resize(byte + 1, '\0');
                 const auto mask = std::uint8_t(0x80 >> (b.BitIndexes[i] % 8));
                 auto* c = qobject_cast<QCheckBox*>(b.Controls[i].data());
-                if (c && c->isChecked()) partBytes[byte] = char(std::uint8_t(partBytes[byte]) | mask);
-                else partBytes[byte] = char(std::uint8_t(partBytes[byte]) & ~mask);
+                if (c && c->isChecked())
+                    partBytes[byte] = char(std::uint8_t(partBytes[byte]) | mask);
+                else
+                    partBytes[byte] = char(std::uint8_t(partBytes[byte]) & ~mask);
             }
             bitsBuilt = true;
         } else if (options) {
@@ -374,29 +391,35 @@ bool HvSNMPRequest2Edits::Collect(const HvControlBinding& b, std::string& whole)
 
 std::string HvSNMPRequest2Edits::CollectFromEdits(const HvControlBinding& b) {
     std::vector<QString> t;
-    for (const QPointer<QWidget>& c : b.Controls) t.push_back(c ? ControlText(c) : QString());
+    for (const QPointer<QWidget>& c : b.Controls)
+        t.push_back(c ? ControlText(c) : QString());
     auto need = [&](std::size_t n) {
         if (t.size() < n) HvRaise(-522);
     };
     auto join = [&](std::size_t n, const QString& sep) {
         QStringList parts;
-        for (std::size_t i = 0; i < n; ++i) parts << QString::number(Number(t[i]));
+        for (std::size_t i = 0; i < n; ++i)
+            parts << QString::number(Number(t[i]));
         return S(parts.join(sep));
     };
     auto hexPairs = [&](std::size_t n) {
         std::string hex;
-        for (std::size_t i = 0; i < n; ++i) hex += S(t[i].isEmpty() ? QStringLiteral("00") : t[i].size() == 1 ? QStringLiteral("0") + t[i] : t[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            hex += S(t[i].isEmpty() ? QStringLiteral("00") : t[i].size() == 1 ? QStringLiteral("0") + t[i] : t[i]);
         return hex;
     };
     switch (b.PartSyntax) {
-    case octetstr: case bitstr: case opaque:
+    case octetstr:
+    case bitstr:
+    case opaque:
         return hexPairs(t.size());
     case macaddress:
         need(6);
         return hexPairs(6);
     case objectid:
         return join(t.size(), QStringLiteral("."));
-    case ipaddress: case nsapaddr:
+    case ipaddress:
+    case nsapaddr:
         need(4);
         return join(4, QStringLiteral("."));
     case timeticks: {
@@ -454,8 +477,9 @@ void HvSNMPRequest2Edits::BindListView(QTreeWidget* view, bool autoSelect) {
     view->setRootIsDecorated(false);
     view->setItemsExpandable(false);
     view->setUniformRowHeights(true);
-    view->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                       "border-bottom: 1px solid palette(mid); }"));
+    view->setStyleSheet(
+        QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
+                       "border-bottom: 1px solid palette(mid); }"));
     view->header()->setStretchLastSection(false);
     view->header()->setSectionResizeMode(QHeaderView::Interactive);
     view->header()->setMinimumSectionSize(0);
@@ -478,13 +502,16 @@ void HvSNMPRequest2Edits::AddColumns() {
     const bool untouched = ListView->columnCount() == 1 && ListView->headerItem()->text(0) == QStringLiteral("1");
     if (!untouched && ListView->columnCount() >= list.VisibleColumnCount() + list.HiddenColumnCount()) return;
     QStringList names;
-    for (int i : items) names << Q(list.Item(i).Name);
+    for (int i : items)
+        names << Q(list.Item(i).Name);
     ListView->clear();
     ListView->setColumnCount(0);
     ListView->setHeaderLabels(names);
     for (int c = 0; c < int(items.size()); ++c) {
-        if (list.IsHiddenColumn(items[std::size_t(c)])) ListView->setColumnWidth(c, 0);
-        else ListView->setColumnWidth(c, ListView->header()->sectionSizeHint(c));
+        if (list.IsHiddenColumn(items[std::size_t(c)]))
+            ListView->setColumnWidth(c, 0);
+        else
+            ListView->setColumnWidth(c, ListView->header()->sectionSizeHint(c));
     }
 }
 
@@ -512,7 +539,8 @@ void HvSNMPRequest2Edits::RowToValues() {
     const QList<QTreeWidgetItem*> selected = ListView->selectedItems();
     if (selected.isEmpty()) return;
     const std::vector<int> items = ColumnItems();
-    for (std::size_t k = 0; k < items.size(); ++k) Request.VarList.Item(items[k]).Value = S(selected[0]->text(int(k)));
+    for (std::size_t k = 0; k < items.size(); ++k)
+        Request.VarList.Item(items[k]).Value = S(selected[0]->text(int(k)));
 }
 
 void HvSNMPRequest2Edits::ListViewSelectItem(QTreeWidgetItem* row, bool selected) {
@@ -543,13 +571,16 @@ void HvSNMPRequest2Edits::DoBeforeSet() {
 }
 
 void HvSNMPRequest2Edits::DoRow() {
-    if (ListView) AddRow();
-    else ValuesToControls(-1);
+    if (ListView)
+        AddRow();
+    else
+        ValuesToControls(-1);
 }
 
 void HvSNMPRequest2Edits::DoCollectValues() {
     HvSNMPVarList& list = Request.VarList;
-    for (int i = 0; i < list.Count(); ++i) list.Item(i).Value.clear();
+    for (int i = 0; i < list.Count(); ++i)
+        list.Item(i).Value.clear();
     if (ListView) RowToValues();
     ControlsToValues(-1);
 }

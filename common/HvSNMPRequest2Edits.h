@@ -22,11 +22,11 @@ class QLineEdit;
 // One variable (or part of one) bound to its controls.
 struct HvControlBinding {
     int VarIndex = 0;
-    int PartIndex = 0;                               // byte offset; 0 for the whole value
-    std::uint32_t PartSyntax = 0;                    // the item's Syntax for the whole value
+    int PartIndex = 0;                                // byte offset; 0 for the whole value
+    std::uint32_t PartSyntax = 0;                     // the item's Syntax for the whole value
     const HvOptionList* BindingOptionList = nullptr;  // given with the binding, not owned
     int ControlCount = 0;
-    std::vector<int> BitIndexes;                     // one bit number per check box, or none
+    std::vector<int> BitIndexes;  // one bit number per check box, or none
     std::vector<QPointer<QWidget>> Controls;
 };
 

@@ -9,7 +9,8 @@ HvStatusBar::HvStatusBar(QWidget* parent) : QStatusBar(parent), simpleLabel_(new
 void HvStatusBar::SetSimplePanel(bool simple) {
     simple_ = simple;
     simpleLabel_->setVisible(simple);
-    for (QLabel* p : panels_) p->setVisible(!simple);
+    for (QLabel* p : panels_)
+        p->setVisible(!simple);
 }
 
 void HvStatusBar::SetSimpleText(const QString& text) { simpleLabel_->setText(text); }

@@ -8,12 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const HvDateTime t(text);
-    if (HvDateTime(t.ToText()).ToText() != t.ToText())
-        __builtin_trap();
+    if (HvDateTime(t.ToText()).ToText() != t.ToText()) __builtin_trap();
     (void)HvDateTime::FromWire(text).ToText();
     try {
         (void)HvDayCountText(HvReadDayCount(text));
-    } catch (const HvException&) {
-    }
+    } catch (const HvException&) {}
     return 0;
 }

@@ -9,7 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HvIpConfigReport::Parse(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), addresses,
                             gateways);
     for (const QString& a : addresses)
-        if (a.size() >= 16)
-            std::abort();
+        if (a.size() >= 16) std::abort();
     return 0;
 }

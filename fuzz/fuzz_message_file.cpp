@@ -9,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
     for (const std::string& line : ReadLinesFromText(content))
-        if (line.empty() || line.size() > 1023)
-            std::abort();
+        if (line.empty() || line.size() > 1023) std::abort();
     (void)MessageText(-8, {{"[MIN]", std::string(content.substr(0, 16))}, {"[MAX]", "[MIN]"}});
     return 0;
 }

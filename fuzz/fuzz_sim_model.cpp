@@ -5,29 +5,25 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    std::string_view text(reinterpret_cast<const char *>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
     SimVariables vars;
     std::string error;
     if (SimModelFile::Parse(text, vars, error)) {
         std::string again;
-        for (const auto &[oid, var] : vars)
+        for (const auto& [oid, var] : vars)
             again += SimModelFile::FormatLine(oid, var) + '\n';
         SimVariables reparsed;
-        if (!SimModelFile::Parse(again, reparsed, error) || reparsed.size() != vars.size())
-            std::abort();
-        for (const auto &[oid, var] : vars)
-            if (!(reparsed.at(oid).value == var.value) || reparsed.at(oid).writable != var.writable)
-                std::abort();
+        if (!SimModelFile::Parse(again, reparsed, error) || reparsed.size() != vars.size()) std::abort();
+        for (const auto& [oid, var] : vars)
+            if (!(reparsed.at(oid).value == var.value) || reparsed.at(oid).writable != var.writable) std::abort();
     }
     SimImage image;
     SimFiles::ParseImage(text, image, error);
     std::vector<std::string> macs;
     if (SimFiles::ParseAcl(text, macs, error)) {
         std::vector<std::string> again;
-        if (!SimFiles::ParseAcl(SimFiles::FormatAcl(macs), again, error) || again != macs)
-            std::abort();
+        if (!SimFiles::ParseAcl(SimFiles::FormatAcl(macs), again, error) || again != macs) std::abort();
     }
     return 0;
 }

@@ -10,8 +10,7 @@
 
 namespace {
 
-const std::string& Root()
-{
+const std::string& Root() {
     static const std::string root = [] {
         char tmpl[] = "/tmp/fuzz-tftp-root-XXXXXX";
         static std::string dir = mkdtemp(tmpl);
@@ -26,16 +25,13 @@ const std::string& Root()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto request = HvTFTPPacket::ParseRequest({data, size});
-    if (!request)
-        return 0;
+    if (!request) return 0;
     bool safe = HvTFTPFile::IsSafeName(request->FileName);
     int tftpError = 0;
     auto file = HvTFTPFile::OpenForRead(Root(), request->FileName, tftpError);
-    if (file && !safe)
-        std::abort();  // an unsafe name must never reach the file system
+    if (file && !safe) std::abort();  // an unsafe name must never reach the file system
     if (file) {
         std::uint8_t block[HvTFTPPacket::BlockSize];
         file->Read(block, sizeof block);

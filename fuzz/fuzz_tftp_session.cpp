@@ -11,8 +11,7 @@
 namespace {
 
 struct World {
-    World()
-    {
+    World() {
         char tmpl[] = "/tmp/fuzz-tftp-session-XXXXXX";
         root = mkdtemp(tmpl);
         std::FILE* f = std::fopen((root + "/fw.bin").c_str(), "wb");
@@ -30,11 +29,9 @@ struct World {
     ~World() { std::filesystem::remove_all(root); }
 
     // Uploads must not pile up from one input to the next.
-    void Clean()
-    {
+    void Clean() {
         for (const auto& e : std::filesystem::directory_iterator(root))
-            if (e.path().filename() != "fw.bin")
-                std::filesystem::remove_all(e.path());
+            if (e.path().filename() != "fw.bin") std::filesystem::remove_all(e.path());
     }
 
     std::string root;
@@ -44,8 +41,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static int argc = 1;
     static char name[] = "fuzz_tftp_session";
     static char* argv[] = {name, nullptr};
@@ -69,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s->Cancel = 1;
     world.server.Tick();
     world.server.Tick();
-    if (!world.server.Sessions().empty())
-        std::abort();  // every session ends once cancelled
+    if (!world.server.Sessions().empty()) std::abort();  // every session ends once cancelled
     world.Clean();
     return 0;
 }

@@ -9,22 +9,20 @@
 
 namespace {
 
-const std::uint32_t kSyntaxes[] = {1, 2, 3, 4, 5, 6, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
-                                   193, 194, 195, 196, 197, 198, 0};
+const std::uint32_t kSyntaxes[] = {1,  2,  3,  4,  5,  6,  64,  65,  66,  67,  68,  69,  70,
+                                   71, 72, 73, 74, 75, 76, 193, 194, 195, 196, 197, 198, 0};
 
 template <typename F>
 void Guard(F f) {
     try {
         f();
-    } catch (const HvException&) {
-    }
+    } catch (const HvException&) {}
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     const std::uint32_t syntax = kSyntaxes[data[0] % std::size(kSyntaxes)];
     const bool implied = data[1] & 1;
     const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);

@@ -16,8 +16,10 @@ public:
     // Modal message box; OK-only boxes always answer AnswerOk.
     virtual Answer ShowMessage(QWidget* parent, const QString& caption, const QString& text, Buttons buttons) = 0;
     // Empty result = the user cancelled.
-    virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
-    virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
     virtual void Beep(int frequencyHz, int durationMs) = 0;
 
     // The implementation in use: the installed one, or the production one.

@@ -10,13 +10,11 @@
 
 HvInstanceLock::HvInstanceLock(const QString& name, const QString& directory) {
     const QString dir = directory.isEmpty() ? HvUserDirs::RuntimeDirectory() : directory;
-    if (!dir.isEmpty())
-        path_ = dir + u'/' + SafeFileName(name) + QStringLiteral(".lock");
+    if (!dir.isEmpty()) path_ = dir + u'/' + SafeFileName(name) + QStringLiteral(".lock");
 }
 
 HvInstanceLock::~HvInstanceLock() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 QString HvInstanceLock::SafeFileName(const QString& name) {
@@ -24,13 +22,10 @@ QString HvInstanceLock::SafeFileName(const QString& name) {
 }
 
 bool HvInstanceLock::Acquire() {
-    if (fd_ >= 0)
-        return true;
-    if (path_.isEmpty())
-        return false;
+    if (fd_ >= 0) return true;
+    if (path_.isEmpty()) return false;
     const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;

@@ -26,8 +26,7 @@ const QByteArray kAddressLabels[] = {
 
 bool ContainsAny(const QByteArray& line, const auto& labels) {
     for (const QByteArray& label : labels)
-        if (line.contains(label))
-            return true;
+        if (line.contains(label)) return true;
     return false;
 }
 
@@ -50,15 +49,15 @@ QList<QPair<QString, QString>> HvIpConfigReport::DefaultRoutes(const QByteArray&
     const QList<QByteArray> lines = procNetRoute.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {  // the first line holds the column names
         const QList<QByteArray> f = lines[i].simplified().split(' ');
-        if (f.size() < 8)
-            continue;
+        if (f.size() < 8) continue;
         bool okDest = false, okGw = false, okFlags = false, okMask = false;
         const uint dest = f[1].toUInt(&okDest, 16);
         const uint gw = f[2].toUInt(&okGw, 16);
         const uint flags = f[3].toUInt(&okFlags, 16);
         const uint mask = f[7].toUInt(&okMask, 16);
         constexpr uint kUp = 0x1, kGateway = 0x2;
-        if (!okDest || !okGw || !okFlags || !okMask || dest != 0 || mask != 0 || (flags & (kUp | kGateway)) != (kUp | kGateway))
+        if (!okDest || !okGw || !okFlags || !okMask || dest != 0 || mask != 0 ||
+            (flags & (kUp | kGateway)) != (kUp | kGateway))
             continue;
         in_addr a{};
         a.s_addr = gw;  // the kernel prints the address in its own (network) byte order
@@ -71,16 +70,14 @@ std::vector<HvIpConfigReport::Adapter> HvIpConfigReport::SystemAdapters() {
     std::vector<Adapter> adapters;
     auto adapterFor = [&adapters](const QString& name) -> Adapter& {
         for (Adapter& a : adapters)
-            if (a.Name == name)
-                return a;
+            if (a.Name == name) return a;
         adapters.push_back(Adapter{name, {}, {}, {}});
         return adapters.back();
     };
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) == 0) {
         for (const ifaddrs* i = list; i; i = i->ifa_next) {
-            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP))
-                continue;
+            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
             Adapter& a = adapterFor(QString::fromLocal8Bit(i->ifa_name));
             a.Addresses.append(Dotted(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr));
             a.Masks.append(i->ifa_netmask ? Dotted(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr)
@@ -92,8 +89,7 @@ std::vector<HvIpConfigReport::Adapter> HvIpConfigReport::SystemAdapters() {
     if (route.open(QIODevice::ReadOnly)) {
         for (const auto& [name, gateway] : DefaultRoutes(route.readAll()))
             for (Adapter& a : adapters)
-                if (a.Name == name && !a.Gateways.contains(gateway))
-                    a.Gateways.append(gateway);
+                if (a.Name == name && !a.Gateways.contains(gateway)) a.Gateways.append(gateway);
     }
     return adapters;
 }
@@ -115,29 +111,25 @@ QByteArray HvIpConfigReport::Format(const std::vector<Adapter>& adapters) {
 
 bool HvIpConfigReport::WriteSystemReport(const QString& path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(Format(SystemAdapters()));
     return file.commit();
 }
 
 void HvIpConfigReport::Parse(const QByteArray& report, QStringList& addresses, QStringList& gateways) {
     for (QByteArray line : report.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
         const qsizetype colon = line.indexOf(':');
         const QByteArray after = colon < 0 ? QByteArray() : line.mid(colon + 1);
         if (ContainsAny(line, kGatewayLabels)) {
             const QString gateway = QString::fromLatin1(after);
-            if (!gateways.contains(gateway))
-                gateways.append(gateway);
+            if (!gateways.contains(gateway)) gateways.append(gateway);
         } else if (ContainsAny(line, kAddressLabels)) {
             // Newer systems append "(Preferred)" and the like; IPv6 values are too long to keep.
             const QByteArray trimmed = after.trimmed();
             const qsizetype paren = trimmed.indexOf('(');
             const QString value = QString::fromLatin1(paren >= 0 && paren < 16 ? trimmed.left(paren) : after);
-            if (value.size() < 16 && !addresses.contains(value))
-                addresses.append(value);
+            if (value.size() < 16 && !addresses.contains(value)) addresses.append(value);
         }
     }
 }

@@ -37,17 +37,14 @@ QString HvRegistry::ReadValue(const QString& key, const QString& name) const {
 
 QString HvRegistry::InstallDirectory() const {
     const QString exe = ReadValue(kHelpPathKey, kModuleValue);
-    if (exe.isEmpty())
-        return {};
+    if (exe.isEmpty()) return {};
     const QString dir = QFileInfo(exe).path();
     return dir.endsWith(u'/') ? dir : dir + u'/';
 }
 
 QString HvRegistry::CfgDirectory() const {
     QString cfg;
-    if (KeyExists(kExePathKey))
-        cfg = ReadValue(kExePathKey, kPathValue) + QStringLiteral("../Conf/MBF/");
-    if (KeyExists(kMibFileKey))
-        cfg = ReadValue(kMibFileKey, kPathValue);
+    if (KeyExists(kExePathKey)) cfg = ReadValue(kExePathKey, kPathValue) + QStringLiteral("../Conf/MBF/");
+    if (KeyExists(kMibFileKey)) cfg = ReadValue(kMibFileKey, kPathValue);
     return cfg;
 }

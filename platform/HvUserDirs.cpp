@@ -19,26 +19,21 @@ QString HvUserDirs::DataHome() {
     return xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : xdg;
 }
 
-QString HvUserDirs::LogDirectory() {
-    return DataHome() + QStringLiteral("/Tarvo");
-}
+QString HvUserDirs::LogDirectory() { return DataHome() + QStringLiteral("/Tarvo"); }
 
 bool HvUserDirs::MakeDirectory(const QString& dir) {
-    if (QFileInfo(dir).isDir())
-        return true;
+    if (QFileInfo(dir).isDir()) return true;
     return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(dir).isDir());
 }
 
 QString HvUserDirs::RuntimeDirectory() {
     const QString xdg = AbsoluteEnv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QFileInfo(xdg).isDir())
-        return xdg;
+    if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg;
     // Private to the user so another account cannot pre-create or hold our lock files.
     const QString dir = QDir::tempPath() + QStringLiteral("/tarvo-runtime-") + QString::number(::getuid());
     const QByteArray path = QFile::encodeName(dir);
     ::mkdir(path.constData(), 0700);
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
     return dir;
 }

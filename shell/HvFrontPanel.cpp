@@ -76,7 +76,8 @@ void HvFrontPanel::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(0x14, 0x17, 0x1B));
         p.drawRoundedRect(QRectF(lamp).adjusted(-3, -3, 3, 3), 2, 2);
         p.setPen(QColor(0xD5, 0xDA, 0xE0));
-        p.drawText(QRectF(lamp.center().x() - 26, lamp.bottom() + 8, 52, 16), Qt::AlignCenter, QString::fromLatin1(Slots(i).label));
+        p.drawText(QRectF(lamp.center().x() - 26, lamp.bottom() + 8, 52, 16), Qt::AlignCenter,
+                   QString::fromLatin1(Slots(i).label));
         p.setPen(Qt::NoPen);
     }
 }

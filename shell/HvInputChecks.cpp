@@ -10,12 +10,10 @@
 namespace {
 // Decimal digits only; anything else (including the empty text) is not a number.
 int DecimalOr(QStringView part, int fallback) {
-    if (part.isEmpty() || part.size() > 9)
-        return fallback;
+    if (part.isEmpty() || part.size() > 9) return fallback;
     int value = 0;
     for (QChar c : part) {
-        if (c < u'0' || c > u'9')
-            return fallback;
+        if (c < u'0' || c > u'9') return fallback;
         value = value * 10 + (c.unicode() - u'0');
     }
     return value;
@@ -24,11 +22,9 @@ int DecimalOr(QStringView part, int fallback) {
 // The common first step of the address and mask checks: refuses texts that cannot be a
 // dotted quad, then reads the four numbers (-1 for a part that is no number).
 bool DottedQuad(const QString& text, std::array<int, 4>& n) {
-    if (text.startsWith(u'.'))
-        return false;
+    if (text.startsWith(u'.')) return false;
     const qsizetype firstDot = text.indexOf(u'.');
-    if (firstDot == text.size() - 1 || firstDot < 0 || text.contains(u' ') || text.count(u'.') != 3)
-        return false;
+    if (firstDot == text.size() - 1 || firstDot < 0 || text.contains(u' ') || text.count(u'.') != 3) return false;
     const QStringList parts = text.split(u'.');
     for (int i = 0; i < 4; ++i)
         n[i] = DecimalOr(parts[i], -1);
@@ -40,13 +36,11 @@ bool InRange(int v, int low, int high) { return v >= low && v <= high; }
 // Standard dotted-decimal parsing; an unparsable text reads as all ones, like inet_addr.
 std::uint32_t HostOrder(const QString& text) {
     const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return 0xFFFFFFFFu;
+    if (parts.size() != 4) return 0xFFFFFFFFu;
     std::uint32_t value = 0;
     for (const QString& p : parts) {
         const int n = DecimalOr(p, -1);
-        if (!InRange(n, 0, 255))
-            return 0xFFFFFFFFu;
+        if (!InRange(n, 0, 255)) return 0xFFFFFFFFu;
         value = value << 8 | static_cast<std::uint32_t>(n);
     }
     return value;
@@ -71,12 +65,10 @@ bool HvInputChecks::IsValidIp(const QString& text) {
 
 bool HvInputChecks::IsValidSubnetMask(const QString& text) {
     std::array<int, 4> n{};
-    if (!DottedQuad(text, n) || !InRange(n[0], 1, 255))
-        return false;
+    if (!DottedQuad(text, n) || !InRange(n[0], 1, 255)) return false;
     std::uint32_t mask = 0;
     for (int v : n) {
-        if (!InRange(v, 0, 255) || v == 1)
-            return false;
+        if (!InRange(v, 0, 255) || v == 1) return false;
         mask = mask << 8 | static_cast<std::uint32_t>(v);
     }
     const std::uint32_t hostBits = ~mask;
@@ -106,8 +98,7 @@ bool HvInputChecks::IsUsableHostInSubnet(const QString& address, const QString& 
 
 bool HvInputChecks::IsAsciiText(const QString& text) {
     for (QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
+        if (c.unicode() >= 0x80) return false;
     return true;
 }
 
@@ -115,7 +106,6 @@ bool HvInputChecks::IsValidUnicastMac(const QString& text, QWidget* parent) {
     static const QString kGroupDigits = QStringLiteral("13579BDF");
     const bool refused = text.isEmpty() || text == QStringLiteral("000000000000") ||
                          (text.size() >= 2 && kGroupDigits.contains(text.at(1).toUpper()));
-    if (refused)
-        HvDialogs::Message(parent, QStringLiteral("Warning"), QStringLiteral("Invalid MAC Address."));
+    if (refused) HvDialogs::Message(parent, QStringLiteral("Warning"), QStringLiteral("Invalid MAC Address."));
     return !refused;
 }

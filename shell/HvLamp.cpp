@@ -12,20 +12,16 @@ HvLamp::HvLamp(const QString& name, QWidget* parent) : QWidget(parent), name_(na
 }
 
 void HvLamp::SetColor(const QColor& color) {
-    if (color == color_)
-        return;
+    if (color == color_) return;
     color_ = color;
     UpdateText();
     update();
 }
 
 QString HvLamp::StateText() const {
-    if (isHidden())
-        return QStringLiteral("off");
-    if (color_ == Lime)
-        return QStringLiteral("lit");
-    if (color_ == Black)
-        return QStringLiteral("dark");
+    if (isHidden()) return QStringLiteral("off");
+    if (color_ == Lime) return QStringLiteral("lit");
+    if (color_ == Black) return QStringLiteral("dark");
     return QStringLiteral("not drawn yet");
 }
 

@@ -26,14 +26,12 @@ constexpr long long kIntLow = INT_MIN, kIntHigh = INT_MAX;
 std::optional<int> WholeNumber(const QString& text, const Number& n) {
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v + n.add < n.low || v + n.add > n.high)
-        return std::nullopt;
+    if (!ok || v + n.add < n.low || v + n.add > n.high) return std::nullopt;
     return static_cast<int>(v + n.add);
 }
 
 QString RangeText(const Number& n) {
-    if (n.low == kIntLow)
-        return QStringLiteral("a whole number");
+    if (n.low == kIntLow) return QStringLiteral("a whole number");
     return QStringLiteral("a whole number from %1 to %2").arg(n.low - n.add).arg(n.high - n.add);
 }
 
@@ -115,8 +113,9 @@ QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& se
     for (const QString& argument : arguments) {
         const QString address = AddressIn(argument);
         if (address.contains(u'/') || address.contains(u'\\') || address.contains(QStringLiteral("..")))
-            return QStringLiteral("The launch switch \"/I\" needs an IP address or host name; "
-                                  "\"/\", \"\\\" and \"..\" are not allowed in it.");
+            return QStringLiteral(
+                "The launch switch \"/I\" needs an IP address or host name; "
+                "\"/\", \"\\\" and \"..\" are not allowed in it.");
     }
     for (const QString& argument : arguments) {
         const qsizetype at = argument.indexOf(QStringLiteral("/I"));
@@ -125,22 +124,18 @@ QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& se
             settings.Device.Address = agentAddressText_.toStdString();
             continue;
         }
-        if (QString error = ApplyCfgFile(settings); !error.isEmpty())
-            return error;
-        if (QString error = ApplySwitch(argument, settings); !error.isEmpty())
-            return error;
+        if (QString error = ApplyCfgFile(settings); !error.isEmpty()) return error;
+        if (QString error = ApplySwitch(argument, settings); !error.isEmpty()) return error;
     }
     return {};
 }
 
 QString HvLaunchParams::ApplyCfgFile(HvLaunchSettings& settings) {
     const HvIniFile cfg(CfgFileName());
-    if (!cfg.Exists())
-        return {};
+    if (!cfg.Exists()) return {};
     for (const CfgKey& key : kCfgKeys) {
         const QString value = cfg.Value(kSection, QString::fromLatin1(key.name));
-        if ((key.when == When::NotEmpty && value.isEmpty()) || (key.when == When::NotZero && value == u"0"))
-            continue;
+        if ((key.when == When::NotEmpty && value.isEmpty()) || (key.when == When::NotZero && value == u"0")) continue;
         if (key.text) {
             key.text(settings) = value.toStdString();
             continue;
@@ -150,8 +145,7 @@ QString HvLaunchParams::ApplyCfgFile(HvLaunchSettings& settings) {
             return QStringLiteral("The key \"%1\" in \"%2\" is missing or does not hold %3.")
                 .arg(QString::fromLatin1(key.name), CfgFileName(), RangeText(*key.number));
         key.number->set(settings, *number);
-        if (key.number == &kVersion)
-            cfgVersionText_ = QString::number(*number);
+        if (key.number == &kVersion) cfgVersionText_ = QString::number(*number);
     }
     return {};
 }
@@ -162,16 +156,14 @@ QString HvLaunchParams::ApplySwitch(const QString& argument, HvLaunchSettings& s
             break;  // the remaining switches are all version-3 only
         const QString name = QString::fromLatin1(sw.name);
         const qsizetype at = argument.indexOf(name);
-        if (at < 0)
-            continue;
+        if (at < 0) continue;
         const QString value = argument.mid(at + name.size());
         if (sw.text) {
             sw.text(settings) = value.toStdString();
             return {};
         }
         const auto number = WholeNumber(value, *sw.number);
-        if (!number)
-            return QStringLiteral("The launch switch \"%1\" needs %2.").arg(name, RangeText(*sw.number));
+        if (!number) return QStringLiteral("The launch switch \"%1\" needs %2.").arg(name, RangeText(*sw.number));
         sw.number->set(settings, *number);
         return {};
     }
@@ -180,6 +172,5 @@ QString HvLaunchParams::ApplySwitch(const QString& argument, HvLaunchSettings& s
 
 void HvLaunchParams::WipeArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (argv[i])
-            std::memset(argv[i], 0, std::strlen(argv[i]));
+        if (argv[i]) std::memset(argv[i], 0, std::strlen(argv[i]));
 }

@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 
 HvPage::HvPage(QWidget* parent, const char* objectName, const QString& title)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      StatusBar(new HvStatusBar(this)) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), StatusBar(new HvStatusBar(this)) {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(title);
 }
@@ -23,9 +22,7 @@ void HvPage::SetBody(std::initializer_list<QLayout*> parts) {
     layout->addWidget(StatusBar);
 }
 
-void HvPage::ShowError(const HvException& e) {
-    StatusBar->SetSimpleText(QString::fromStdString(e.Text()));
-}
+void HvPage::ShowError(const HvException& e) { StatusBar->SetSimpleText(QString::fromStdString(e.Text())); }
 
 std::unique_ptr<HvSNMPRequest2Edits> HvPage::NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType,
                                                         bool synchronous) {

@@ -34,6 +34,5 @@ protected:
     void SetBody(std::initializer_list<QLayout*> parts);
     void ShowError(const HvException& e);
     // A binding over the given table; a synchronous one waits up to ten seconds.
-    std::unique_ptr<HvSNMPRequest2Edits> NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType,
-                                                    bool synchronous);
+    std::unique_ptr<HvSNMPRequest2Edits> NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous);
 };

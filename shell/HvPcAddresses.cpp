@@ -14,10 +14,8 @@ void HvPcAddresses::Discover(const QString& logDirectory, QStringList& result) {
 void HvPcAddresses::ReadReport(const QString& reportPath, QStringList& result) {
     IpConfigList.clear();
     QFile file(reportPath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.exists()) return;
+    if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray report = file.readAll();
     file.close();
     for (const QByteArray& line : report.split('\n'))

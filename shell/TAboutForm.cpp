@@ -42,15 +42,14 @@ TAboutForm::TAboutForm(QWidget* parent)
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == BT_Ok && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F3 && (key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier)) ==
-                                            (Qt::ShiftModifier | Qt::AltModifier))
+        if (key->key() == Qt::Key_F3 &&
+            (key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier)) == (Qt::ShiftModifier | Qt::AltModifier))
             Label4->show();
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void TAboutForm::showEvent(QShowEvent* event) {
-    if (parentWidget())
-        move(parentWidget()->window()->frameGeometry().center() - rect().center());
+    if (parentWidget()) move(parentWidget()->window()->frameGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }

@@ -75,8 +75,7 @@ TFM_Sytem::TFM_Sytem(QWidget* parent)
 TFM_Sytem::~TFM_Sytem() = default;
 
 bool TFM_Sytem::Prepare(int item, QComboBox* combo, const char* choice, const QString& question) {
-    if (!request_)
-        return false;
+    if (!request_) return false;
     combo->setCurrentIndex(combo->findText(QString::fromLatin1(choice)));
     for (int i = 0; i < 3; ++i)
         request_->Request.VarList.Item(i).Access = i == item ? readwrite : invalid;
@@ -96,29 +95,25 @@ void TFM_Sytem::Wait(const QString& caption, const QString* line3) {
     TFM_Waiting waiting(this);
     waiting.OwnReboot = false;
     waiting.setWindowTitle(caption);
-    if (line3)
-        waiting.Label3->setText(*line3);
+    if (line3) waiting.Label3->setText(*line3);
     waiting.CountDown = 60;
     waiting.exec();
 }
 
 void TFM_Sytem::Button1Click() {
-    if (!Prepare(0, CB_Restart, "reboot", QStringLiteral("Device will reboot, continue?")))
-        return;
+    if (!Prepare(0, CB_Restart, "reboot", QStringLiteral("Device will reboot, continue?"))) return;
     Write();
     Wait(kRebooting, nullptr);
     SslKeyRebootState = 2;
 }
 
 void TFM_Sytem::Button2Click() {
-    if (!Prepare(1, CB_Restore, "reset", QStringLiteral("Restore to Factory Default Settings?")))
-        return;
+    if (!Prepare(1, CB_Restore, "reset", QStringLiteral("Restore to Factory Default Settings?"))) return;
     Write();
     const QString line3 = QStringLiteral("The system IP will be 192.168.0.50 !");
     Wait(kRebooting + u'!', &line3);
 }
 
 void TFM_Sytem::Bt_LanguageClearClick() {
-    if (Prepare(2, Cbox_LanguagePack, "clear", QStringLiteral("Clear the language pack ?")))
-        Write();
+    if (Prepare(2, Cbox_LanguagePack, "clear", QStringLiteral("Clear the language pack ?"))) Write();
 }

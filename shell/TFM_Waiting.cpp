@@ -21,8 +21,8 @@ using namespace HvAccess;
 const HvLamp* g_defaultLamp = nullptr;
 
 const HvOptionPair kUpgradeCommands[] = {
-    {1, "Firmwareupdate"}, {2, "configSetting"}, {3, "Configsave"}, {4, "Reboot"}, {6, "Nothing"},
-    {7, "certificateFileUpdate"}, {8, "keyFileUpdate"}, {9, "getacl"}, {0, nullptr},
+    {1, "Firmwareupdate"},        {2, "configSetting"}, {3, "Configsave"}, {4, "Reboot"}, {6, "Nothing"},
+    {7, "certificateFileUpdate"}, {8, "keyFileUpdate"}, {9, "getacl"},     {0, nullptr},
 };
 const HvOptionList kUpgradeCommandList(kUpgradeCommands);
 
@@ -94,18 +94,15 @@ void TFM_Waiting::Timer1Timer() {
         ++HoldCount;
     }
     --StartDelay;
-    if ((CountDown <= 0 && DeviceAnswers()) || HoldCount >= 6)
-        close();
+    if ((CountDown <= 0 && DeviceAnswers()) || HoldCount >= 6) close();
     if (FirstTick && StartDelay < 1) {
-        if (OwnReboot)
-            SendRestart();
+        if (OwnReboot) SendRestart();
         FirstTick = false;
     }
 }
 
 bool TFM_Waiting::CloseQuery() {
-    if (HoldCount > 2)
-        CountDown = 0;
+    if (HoldCount > 2) CountDown = 0;
     return CountDown <= 0;
 }
 
@@ -120,8 +117,7 @@ void TFM_Waiting::closeEvent(QCloseEvent* event) {
 
 void TFM_Waiting::done(int result) {
     // Escape and programmatic rejects go through the same rule as the close button.
-    if (!CloseQuery())
-        return;
+    if (!CloseQuery()) return;
     Timer1->stop();
     QDialog::done(result);
 }

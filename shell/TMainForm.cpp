@@ -82,8 +82,7 @@ QString PollStatusText(const std::string& message) {
     const QString varList = QStringLiteral("[VARLIST]");
     const qsizetype e = text.indexOf(error);
     const qsizetype v = text.indexOf(varList);
-    if (e >= 0 && v > e)
-        text.remove(e + error.size(), v + varList.size() - (e + error.size()));
+    if (e >= 0 && v > e) text.remove(e + error.size(), v + varList.size() - (e + error.size()));
     text.remove(varList);  // an installed template without the usual order
     text.replace(error, QString::fromStdString(message));
     text.replace(QStringLiteral("[TIME]"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss AP")));
@@ -111,13 +110,15 @@ struct TMainForm::MenuItem {
     const char* handler;
 };
 
-void TMainForm::RegisterPage(const QString& handler, PageFactory factory) { Pages().insert(handler, std::move(factory)); }
+void TMainForm::RegisterPage(const QString& handler, PageFactory factory) {
+    Pages().insert(handler, std::move(factory));
+}
 
 TMainForm* TMainForm::Current() { return g_mainForm; }
 
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       FrontPanel(new HvFrontPanel(this)),
       MainStatusBar(new HvStatusBar(this)),
       LED_Power(FrontPanel->PowerLamp()),
@@ -182,8 +183,7 @@ bool TMainForm::StartUp(const QStringList& arguments) {
     const HvRegistry registry;
     InstallDirectory = registry.InstallDirectory();
     // Without a registered installation there is no second folder to look in.
-    if (!InstallDirectory.isEmpty())
-        LoadMessageFiles((InstallDirectory + QStringLiteral("errmsg/")).toStdString());
+    if (!InstallDirectory.isEmpty()) LoadMessageFiles((InstallDirectory + QStringLiteral("errmsg/")).toStdString());
     CfgDirectory = registry.CfgDirectory();
 
     if (arguments.isEmpty()) {
@@ -205,8 +205,8 @@ bool TMainForm::StartUp(const QStringList& arguments) {
     setWindowTitle(QStringLiteral("Tarvo") + QStringLiteral(" : ") + AgentAddressText);
     instanceLock_ = std::make_unique<HvInstanceLock>(windowTitle());
     if (!instanceLock_->Acquire()) {
-        HvDialogs::Current().ShowMessage(this, QStringLiteral("Warning"), QStringLiteral("Another Tarvo module is running!"),
-                                         HvDialogs::Ok);
+        HvDialogs::Current().ShowMessage(this, QStringLiteral("Warning"),
+                                         QStringLiteral("Another Tarvo module is running!"), HvDialogs::Ok);
         return false;
     }
     // From here on this is the window pages reach and the waiting dialog watches.
@@ -280,8 +280,7 @@ void TMainForm::LedStatusTimer() {
 }
 
 void TMainForm::OnPollDone(const HvSNMPError& error) {
-    if (!poll_)
-        return;  // the window is closing
+    if (!poll_) return;  // the window is closing
     QString status;
     if (error.Code != 0) {
         SetAllLampsBlack();
@@ -297,10 +296,8 @@ void TMainForm::OnPollDone(const HvSNMPError& error) {
 }
 
 void TMainForm::LedBlinkTimer() {
-    if (!DeviceAlive)
-        return;
-    if (!LedBlink->isActive())
-        LedBlink->start();
+    if (!DeviceAlive) return;
+    if (!LedBlink->isActive()) LedBlink->start();
     for (HvLamp* lamp : {LED_Power, LED_APstatus}) {
         lamp->SetColor(HvLamp::Lime);
         lamp->setVisible(true);
@@ -331,10 +328,8 @@ void TMainForm::Timer1Timer() {
         RefreshTick = 0;
     }
     try {
-        if (lanRequest_)
-            lanRequest_->Get();
-        if (ledRequest_)
-            ledRequest_->Get();
+        if (lanRequest_) lanRequest_->Get();
+        if (ledRequest_) ledRequest_->Get();
     } catch (const HvException& e) {
         MainStatusBar->SetSimpleText(QString::fromStdString(e.Text()));
     }
@@ -417,7 +412,8 @@ void TMainForm::BuildMenu() {
         connect(action, &QAction::triggered, this, [this, handler] { OpenPage(handler); });
     }
     // Pages register before the window exists; anything else stays disabled until built.
-    static const QStringList kBuiltIn = {"tSystem1Click", "SaveandActivate1Click", "DiscardChanges1Click", "About1Click"};
+    static const QStringList kBuiltIn = {"tSystem1Click", "SaveandActivate1Click", "DiscardChanges1Click",
+                                         "About1Click"};
     for (QAction* action : findChildren<QAction*>())
         if (!action->objectName().isEmpty() && !action->menu())
             action->setEnabled(kBuiltIn.contains(action->objectName()) || Pages().contains(action->objectName()));
@@ -426,10 +422,8 @@ void TMainForm::BuildMenu() {
 QAction* TMainForm::MenuAction(const QString& handler) const { return findChild<QAction*>(handler); }
 
 void TMainForm::OpenPage(const QString& handler) {
-    if (handler == u"SaveandActivate1Click")
-        return SaveandActivate1Click();
-    if (handler == u"DiscardChanges1Click")
-        return DiscardChanges1Click();
+    if (handler == u"SaveandActivate1Click") return SaveandActivate1Click();
+    if (handler == u"DiscardChanges1Click") return DiscardChanges1Click();
     // A framework failure inside a page must not unwind through the event loop.
     try {
         std::unique_ptr<QDialog> page;
@@ -439,8 +433,7 @@ void TMainForm::OpenPage(const QString& handler) {
             page = std::make_unique<TAboutForm>(this);
         else if (const auto factory = Pages().value(handler))
             page.reset(factory(this));
-        if (page)
-            page->exec();
+        if (page) page->exec();
     } catch (const HvException& e) {
         HvDialogs::FrameworkMessage(this, QString::fromStdString(e.Text()));
     }

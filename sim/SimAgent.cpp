@@ -20,12 +20,12 @@
 
 // The set the agent library is processing; it queues every other request until that set
 // is answered. Exported by the library but not declared in its headers.
-extern "C" netsnmp_agent_session *netsnmp_processing_set;
+extern "C" netsnmp_agent_session* netsnmp_processing_set;
 
 namespace {
 
-SimAgent *theAgent = nullptr;
-SimDevice *theDevice = nullptr;
+SimAgent* theAgent = nullptr;
+SimDevice* theDevice = nullptr;
 
 // Values of the view-check callbacks (net-snmp's access-control result codes).
 constexpr int AccessOk = 0;
@@ -33,13 +33,9 @@ constexpr int AccessNoSecName = 1;
 constexpr int AccessNoAccess = 3;
 constexpr int AccessNoSuchContext = 6;
 
-SimOid ToOid(const oid *name, size_t len)
-{
-    return SimOid(name, name + len);
-}
+SimOid ToOid(const oid* name, size_t len) { return SimOid(name, name + len); }
 
-bool FromVarbind(const netsnmp_variable_list *vb, SimValue &out)
-{
+bool FromVarbind(const netsnmp_variable_list* vb, SimValue& out) {
     SimValue v;
     v.type = SimType(vb->type);
     switch (vb->type) {
@@ -57,7 +53,7 @@ bool FromVarbind(const netsnmp_variable_list *vb, SimValue &out)
     case ASN_OCTET_STR:
     case ASN_OPAQUE:
     case ASN_IPADDRESS:
-        v.bytes.assign(reinterpret_cast<const char *>(vb->val.string), vb->val_len);
+        v.bytes.assign(reinterpret_cast<const char*>(vb->val.string), vb->val_len);
         break;
     case ASN_OBJECT_ID:
         v.oid = ToOid(vb->val.objid, vb->val_len / sizeof(oid));
@@ -71,8 +67,7 @@ bool FromVarbind(const netsnmp_variable_list *vb, SimValue &out)
     return true;
 }
 
-void ToVarbind(netsnmp_variable_list *vb, const SimValue &v)
-{
+void ToVarbind(netsnmp_variable_list* vb, const SimValue& v) {
     switch (v.type) {
     case SimType::Integer: {
         long n = long(v.number);
@@ -105,8 +100,7 @@ void ToVarbind(netsnmp_variable_list *vb, const SimValue &v)
     }
 }
 
-std::string Hex(const u_char *p, size_t n)
-{
+std::string Hex(const u_char* p, size_t n) {
     static const char d[] = "0123456789ABCDEF";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
@@ -116,24 +110,21 @@ std::string Hex(const u_char *p, size_t n)
     return s;
 }
 
-} // namespace
+}  // namespace
 
-SimAgent::SimAgent(SimDevice &device, const SimOptions &options) : device_(device), options_(options)
-{
+SimAgent::SimAgent(SimDevice& device, const SimOptions& options) : device_(device), options_(options) {
     theAgent = this;
     theDevice = &device;
     device_.onReboot = [this] { CountBoot(); };
 }
 
-SimAgent::~SimAgent()
-{
+SimAgent::~SimAgent() {
     Shutdown();
     theAgent = nullptr;
     theDevice = nullptr;
 }
 
-bool SimAgent::Start(const std::string &workDir, std::string &error)
-{
+bool SimAgent::Start(const std::string& workDir, std::string& error) {
     // Only our own directory: no system configuration, no MIB files, no persistent files elsewhere.
     setenv("SNMPCONFPATH", (workDir + ":" + workDir + "/persist").c_str(), 1);
     setenv("SNMP_PERSISTENT_DIR", (workDir + "/persist").c_str(), 1);
@@ -155,8 +146,7 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     {
         std::ofstream conf(workDir + "/tarvo-sim.conf", std::ios::trunc);
         conf << "# written by tarvo-sim at start\n";
-        if (!options_.engineId.empty())
-            conf << "exactEngineID 0x" << options_.engineId << "\n";
+        if (!options_.engineId.empty()) conf << "exactEngineID 0x" << options_.engineId << "\n";
     }
 
     init_agent("tarvo-sim");
@@ -165,12 +155,11 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK_SUBTREE, CheckAccess, nullptr);
 
     static const oid root[] = {1, 3};
-    for (const std::string &context : options_.contexts) {
-        netsnmp_handler_registration *reg = netsnmp_create_handler_registration(
-            "tarvo", reinterpret_cast<Netsnmp_Node_Handler *>(&SimAgent::Handle), root, OID_LENGTH(root),
-            HANDLER_CAN_RWRITE);
-        if (!context.empty())
-            reg->contextName = strdup(context.c_str());
+    for (const std::string& context : options_.contexts) {
+        netsnmp_handler_registration* reg =
+            netsnmp_create_handler_registration("tarvo", reinterpret_cast<Netsnmp_Node_Handler*>(&SimAgent::Handle),
+                                                root, OID_LENGTH(root), HANDLER_CAN_RWRITE);
+        if (!context.empty()) reg->contextName = strdup(context.c_str());
         if (netsnmp_register_handler(reg) != MIB_REGISTERED_OK) {
             error = "cannot register the device's variables";
             return false;
@@ -182,8 +171,8 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     snmp_enable_stderrlog();
     started_ = true;
 
-    for (const std::string &address : options_.listen) {
-        netsnmp_transport *t = netsnmp_transport_open_server("snmp", address.c_str());
+    for (const std::string& address : options_.listen) {
+        netsnmp_transport* t = netsnmp_transport_open_server("snmp", address.c_str());
         if (!t) {
             error = "cannot listen on " + address;
             return false;
@@ -210,18 +199,16 @@ bool SimAgent::Start(const std::string &workDir, std::string &error)
     return true;
 }
 
-void SimAgent::CreateUsers()
-{
-    for (struct usmUser *u = usm_get_userList(); u;) {
-        struct usmUser *next = u->next;
+void SimAgent::CreateUsers() {
+    for (struct usmUser* u = usm_get_userList(); u;) {
+        struct usmUser* next = u->next;
         usm_remove_user(u);
         usm_free_user(u);
         u = next;
     }
-    for (const SimUser &user : options_.users) {
+    for (const SimUser& user : options_.users) {
         std::string line = user.name;
-        if (!user.authProtocol.empty())
-            line += ' ' + user.authProtocol + " \"" + user.authPassphrase + '"';
+        if (!user.authProtocol.empty()) line += ' ' + user.authProtocol + " \"" + user.authPassphrase + '"';
         if (!user.privProtocol.empty()) {
             std::string priv = user.privProtocol == "AES-128" ? "AES" : user.privProtocol;
             line += ' ' + priv + " \"" + user.privPassphrase + '"';
@@ -229,28 +216,25 @@ void SimAgent::CreateUsers()
         std::vector<char> buf(line.begin(), line.end());
         buf.push_back('\0');
         usm_parse_create_usmUser("createUser", buf.data());
-        std::string level = user.authProtocol.empty() ? "noAuthNoPriv"
-                          : user.privProtocol.empty() ? user.authProtocol
-                                                      : user.authProtocol + "/" + user.privProtocol;
+        std::string level = user.authProtocol.empty()   ? "noAuthNoPriv"
+                            : user.privProtocol.empty() ? user.authProtocol
+                                                        : user.authProtocol + "/" + user.privProtocol;
         SimLog("SNMPv3 user " + user.name + " (" + level + ")");
     }
     // Users exist only in memory: nothing of their keys goes to the persistent files.
-    for (struct usmUser *u = usm_get_userList(); u; u = u->next)
+    for (struct usmUser* u = usm_get_userList(); u; u = u->next)
         u->userStorageType = ST_VOLATILE;
 }
 
-void SimAgent::Shutdown()
-{
-    if (!started_)
-        return;
+void SimAgent::Shutdown() {
+    if (!started_) return;
     started_ = false;
     if (waitingSet_) {
         netsnmp_free_delegated_cache(waitingSet_);
         waitingSet_ = nullptr;
     }
-    for (auto &[socket, session] : reportSessions_) {
-        if (!session)
-            continue;
+    for (auto& [socket, session] : reportSessions_) {
+        if (!session) continue;
         snmp_sess_transport_set(session, nullptr);  // the transport belongs to the agent's session
         snmp_sess_close(session);
     }
@@ -259,29 +243,24 @@ void SimAgent::Shutdown()
     shutdown_agent();
 }
 
-std::string SimAgent::EngineIdHex() const
-{
+std::string SimAgent::EngineIdHex() const {
     u_char buf[64];
     size_t n = snmpv3_get_engineID(buf, sizeof buf);
     return Hex(buf, n);
 }
 
-unsigned long SimAgent::EngineBoots() const
-{
-    return snmpv3_local_snmpEngineBoots();
-}
+unsigned long SimAgent::EngineBoots() const { return snmpv3_local_snmpEngineBoots(); }
 
-void SimAgent::CountBoot()
-{
+void SimAgent::CountBoot() {
     // The configuration handler of "engineBoots N" starts the engine at boot N + 1.
     std::string boots = std::to_string(snmpv3_local_snmpEngineBoots());
     engineBoots_conf("engineBoots", boots.data());
 }
 
-bool SimAgent::SetEngineId(const std::string &hex, std::string &error)
-{
+bool SimAgent::SetEngineId(const std::string& hex, std::string& error) {
     std::string h = hex.rfind("0x", 0) == 0 ? hex.substr(2) : hex;
-    if (h.size() < 10 || h.size() > 64 || h.size() % 2 || h.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    if (h.size() < 10 || h.size() > 64 || h.size() % 2 ||
+        h.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
         error = "engine ID needs 5 to 32 bytes in hex";
         return false;
     }
@@ -296,62 +275,54 @@ bool SimAgent::SetEngineId(const std::string &hex, std::string &error)
     return true;
 }
 
-int SimAgent::CheckAccess(int, int minor, void *serverArg, void *)
-{
-    auto *view = static_cast<view_parameters *>(serverArg);
+int SimAgent::CheckAccess(int, int minor, void* serverArg, void*) {
+    auto* view = static_cast<view_parameters*>(serverArg);
     if (theAgent && view && view->pdu)
         view->errorcode = theAgent->Access(view->pdu, minor == SNMPD_CALLBACK_ACM_CHECK_INITIAL);
     return 0;
 }
 
-int SimAgent::Access(netsnmp_pdu *pdu, bool initial) const
-{
+int SimAgent::Access(netsnmp_pdu* pdu, bool initial) const {
     bool write = pdu->command == SNMP_MSG_SET;
     if (pdu->version == SNMP_VERSION_1 || pdu->version == SNMP_VERSION_2c) {
-        std::string community(reinterpret_cast<const char *>(pdu->community), pdu->community_len);
-        if (community == options_.writeCommunity)
-            return AccessOk;
-        if (community == options_.readCommunity)
-            return write && !initial ? AccessNoAccess : AccessOk;
+        std::string community(reinterpret_cast<const char*>(pdu->community), pdu->community_len);
+        if (community == options_.writeCommunity) return AccessOk;
+        if (community == options_.readCommunity) return write && !initial ? AccessNoAccess : AccessOk;
         return AccessNoSecName;
     }
     std::string context(pdu->contextName ? pdu->contextName : "", pdu->contextNameLen);
     bool knownContext = false;
-    for (const std::string &c : options_.contexts)
+    for (const std::string& c : options_.contexts)
         knownContext = knownContext || c == context;
     if (!knownContext) {
-        if (initial)
-            const_cast<SimAgent *>(this)->ReportUnknownContext(pdu);
+        if (initial) const_cast<SimAgent*>(this)->ReportUnknownContext(pdu);
         return AccessNoSuchContext;
     }
     std::string name(pdu->securityName ? pdu->securityName : "", pdu->securityNameLen);
-    for (const SimUser &u : options_.users) {
-        if (u.name != name)
-            continue;
-        int needed = u.authProtocol.empty() ? SNMP_SEC_LEVEL_NOAUTH
-                   : u.privProtocol.empty() ? SNMP_SEC_LEVEL_AUTHNOPRIV
-                                            : SNMP_SEC_LEVEL_AUTHPRIV;
+    for (const SimUser& u : options_.users) {
+        if (u.name != name) continue;
+        int needed = u.authProtocol.empty()   ? SNMP_SEC_LEVEL_NOAUTH
+                     : u.privProtocol.empty() ? SNMP_SEC_LEVEL_AUTHNOPRIV
+                                              : SNMP_SEC_LEVEL_AUTHPRIV;
         return pdu->securityLevel >= needed ? AccessOk : AccessNoAccess;
     }
     return AccessNoSecName;
 }
 
-int SimAgent::Handle(netsnmp_mib_handler_s *handler, netsnmp_handler_registration_s *reg,
-                     netsnmp_agent_request_info_s *reqinfo, netsnmp_request_info_s *requests)
-{
-    SimDevice &device = *theDevice;
+int SimAgent::Handle(netsnmp_mib_handler_s* handler, netsnmp_handler_registration_s* reg,
+                     netsnmp_agent_request_info_s* reqinfo, netsnmp_request_info_s* requests) {
+    SimDevice& device = *theDevice;
     switch (reqinfo->mode) {
     case MODE_GET:
-        for (netsnmp_request_info *r = requests; r; r = r->next) {
-            if (r->processed)
-                continue;
+        for (netsnmp_request_info* r = requests; r; r = r->next) {
+            if (r->processed) continue;
             SimOid name = ToOid(r->requestvb->name, r->requestvb->name_length);
             auto fault = device.Faults().errors.find(name);
             if (fault != device.Faults().errors.end()) {
                 netsnmp_set_request_error(reqinfo, r, fault->second);
                 continue;
             }
-            const SimVariable *var = device.Get(name);
+            const SimVariable* var = device.Get(name);
             if (!var)
                 netsnmp_set_request_error(reqinfo, r, SNMP_NOSUCHINSTANCE);
             else
@@ -359,12 +330,11 @@ int SimAgent::Handle(netsnmp_mib_handler_s *handler, netsnmp_handler_registratio
         }
         break;
     case MODE_GETNEXT:
-        for (netsnmp_request_info *r = requests; r; r = r->next) {
-            if (r->processed)
-                continue;
+        for (netsnmp_request_info* r = requests; r; r = r->next) {
+            if (r->processed) continue;
             SimOid name = ToOid(r->requestvb->name, r->requestvb->name_length), found;
             bool leftV1 = false;
-            const SimVariable *var = device.Next(name, found, leftV1);
+            const SimVariable* var = device.Next(name, found, leftV1);
             bool v1 = reqinfo->asp && reqinfo->asp->pdu && reqinfo->asp->pdu->version == SNMP_VERSION_1;
             if (!var || (leftV1 && v1)) {
                 netsnmp_set_request_error(reqinfo, r, SNMP_ENDOFMIBVIEW);
@@ -383,8 +353,8 @@ int SimAgent::Handle(netsnmp_mib_handler_s *handler, netsnmp_handler_registratio
     case MODE_SET_RESERVE1:
     case MODE_SET_ACTION: {
         std::vector<SimVarBind> vbs;
-        std::vector<netsnmp_request_info *> reqs;
-        for (netsnmp_request_info *r = requests; r; r = r->next) {
+        std::vector<netsnmp_request_info*> reqs;
+        for (netsnmp_request_info* r = requests; r; r = r->next) {
             SimVarBind vb;
             vb.oid = ToOid(r->requestvb->name, r->requestvb->name_length);
             if (!FromVarbind(r->requestvb, vb.value)) {
@@ -397,13 +367,12 @@ int SimAgent::Handle(netsnmp_mib_handler_s *handler, netsnmp_handler_registratio
         size_t index = 0;
         int status = 0;
         if (reqinfo->mode == MODE_SET_RESERVE1) {
-            auto &log = device.SetLog();
-            if (log.size() < 10000)
-                log.push_back(vbs);
+            auto& log = device.SetLog();
+            if (log.size() < 10000) log.push_back(vbs);
             status = device.Check(vbs, index);
         } else {
             std::string names;
-            for (const SimVarBind &vb : vbs)
+            for (const SimVarBind& vb : vbs)
                 names += ' ' + SimModelFile::FormatOid(vb.oid);
             SimLog("set" + names);
             status = device.Perform(vbs, index);
@@ -412,14 +381,14 @@ int SimAgent::Handle(netsnmp_mib_handler_s *handler, netsnmp_handler_registratio
                 theAgent->waitingSet_ = netsnmp_create_delegated_cache(handler, reg, reqinfo, requests, nullptr);
                 theAgent->waitingRequests_ = reqs;
                 theAgent->waitingAsp_ = reqinfo->asp;
-                for (netsnmp_request_info *r : reqs)
+                for (netsnmp_request_info* r : reqs)
                     r->delegated = 1;
                 return SNMP_ERR_NOERROR;
             }
         }
         if (status != 0 && index < reqs.size()) {
-            SimLog("set refused with error-status " + std::to_string(status) + " at binding "
-                   + std::to_string(index + 1));
+            SimLog("set refused with error-status " + std::to_string(status) + " at binding " +
+                   std::to_string(index + 1));
             netsnmp_set_request_error(reqinfo, reqs[index], status);
         }
         break;
@@ -430,16 +399,14 @@ int SimAgent::Handle(netsnmp_mib_handler_s *handler, netsnmp_handler_registratio
     return SNMP_ERR_NOERROR;
 }
 
-void SimAgent::FinishSet(int status, size_t index)
-{
-    netsnmp_delegated_cache *cache = netsnmp_handler_check_cache(waitingSet_);
+void SimAgent::FinishSet(int status, size_t index) {
+    netsnmp_delegated_cache* cache = netsnmp_handler_check_cache(waitingSet_);
     waitingSet_ = nullptr;
     waitingAsp_ = nullptr;
-    std::vector<netsnmp_request_info *> reqs = std::move(waitingRequests_);
+    std::vector<netsnmp_request_info*> reqs = std::move(waitingRequests_);
     waitingRequests_.clear();
-    if (!cache)
-        return;  // the request is gone
-    for (netsnmp_request_info *r : reqs)
+    if (!cache) return;  // the request is gone
+    for (netsnmp_request_info* r : reqs)
         r->delegated = 0;
     if (status != 0 && index < reqs.size()) {
         SimLog("set refused with error-status " + std::to_string(status) + " at binding " + std::to_string(index + 1));
@@ -451,11 +418,9 @@ void SimAgent::FinishSet(int status, size_t index)
     netsnmp_free_delegated_cache(cache);
 }
 
-int64_t SimAgent::HeadDueInMs(int socket) const
-{
+int64_t SimAgent::HeadDueInMs(int socket) const {
     int delay = device_.Faults().delayMs;
-    if (delay <= 0)
-        return 0;
+    if (delay <= 0) return 0;
     char byte;
     iovec iov{&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timeval))];
@@ -464,9 +429,8 @@ int64_t SimAgent::HeadDueInMs(int socket) const
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
-    if (recvmsg(socket, &msg, MSG_PEEK | MSG_DONTWAIT) < 0)
-        return -1;
-    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+    if (recvmsg(socket, &msg, MSG_PEEK | MSG_DONTWAIT) < 0) return -1;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMP) {
             timeval arrived;
             std::memcpy(&arrived, CMSG_DATA(c), sizeof arrived);
@@ -479,35 +443,30 @@ int64_t SimAgent::HeadDueInMs(int socket) const
     return 0;
 }
 
-void SimAgent::ReportUnknownContext(netsnmp_pdu *request)
-{
+void SimAgent::ReportUnknownContext(netsnmp_pdu* request) {
     auto session = reportSessions_.find(receivingSocket_);
-    if (session == reportSessions_.end() || !session->second)
-        return;
-    netsnmp_pdu *report = snmp_clone_pdu(request);
-    if (!report)
-        return;
+    if (session == reportSessions_.end() || !session->second) return;
+    netsnmp_pdu* report = snmp_clone_pdu(request);
+    if (!report) return;
     snmp_free_varbind(report->variables);
     report->variables = nullptr;
     static const oid unknownContexts[] = {1, 3, 6, 1, 6, 3, 12, 1, 5, 0};
     u_long count = snmp_get_statistic(STAT_SNMPUNKNOWNCONTEXTS) + 1;  // the library counts it after us
     snmp_pdu_add_variable(report, unknownContexts, OID_LENGTH(unknownContexts), ASN_COUNTER,
-                          reinterpret_cast<const u_char *>(&count), sizeof count);
+                          reinterpret_cast<const u_char*>(&count), sizeof count);
     report->command = SNMP_MSG_REPORT;
     report->errstat = 0;
     report->errindex = 0;
     report->flags &= ~UCD_MSG_FLAG_EXPECT_RESPONSE;
-    SimLog("unknown context \"" + std::string(request->contextName ? request->contextName : "", request->contextNameLen)
-           + "\": report sent");
-    if (snmp_sess_send(session->second, report) == 0)
-        snmp_free_pdu(report);
+    SimLog("unknown context \"" +
+           std::string(request->contextName ? request->contextName : "", request->contextNameLen) + "\": report sent");
+    if (snmp_sess_send(session->second, report) == 0) snmp_free_pdu(report);
 }
 
-void SimAgent::Receive(int socket)
-{
+void SimAgent::Receive(int socket) {
     receivingSocket_ = socket;
     static char drain[65536];
-    const SimFaults &faults = device_.Faults();
+    const SimFaults& faults = device_.Faults();
     if (device_.Quiet()) {
         recv(socket, drain, sizeof drain, MSG_DONTWAIT);
         return;
@@ -524,8 +483,7 @@ void SimAgent::Receive(int socket)
     snmp_read(&one);
 }
 
-void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
-{
+void SimAgent::Run(volatile std::sig_atomic_t& stop, SimControl* control) {
     using Clock = std::chrono::steady_clock;
     auto nextTick = Clock::now() + std::chrono::seconds(1);
     char drain[1];
@@ -535,10 +493,8 @@ void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
         FD_ZERO(&fds);
         timeval tv{0, 200000};
         snmp_select_info(&maxfd, &fds, &tv, &block);
-        if (block || tv.tv_sec > 0 || tv.tv_usec > 200000)
-            tv = {0, 200000};  // wake for the counters and for signals
-        if (control)
-            control->AddFds(fds, maxfd);
+        if (block || tv.tv_sec > 0 || tv.tv_usec > 200000) tv = {0, 200000};  // wake for the counters and for signals
+        if (control) control->AddFds(fds, maxfd);
         long waitMs = tv.tv_usec / 1000;
         device_.AddFds(fds, maxfd, waitMs);
         // With a reply delay, a request is taken only once it has waited that long.
@@ -549,21 +505,17 @@ void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
                 waitMs = std::min<long>(waitMs, long(due));
             }
         }
-        if (waitMs < tv.tv_usec / 1000)
-            tv = {0, waitMs * 1000};
+        if (waitMs < tv.tv_usec / 1000) tv = {0, waitMs * 1000};
         int n = select(maxfd, &fds, nullptr, nullptr, &tv);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             SimLog(std::string("select failed: ") + strerror(errno));
             break;
         }
         if (n > 0) {
-            if (control)
-                control->Process(fds);
+            if (control) control->Process(fds);
             for (int s : sockets_) {
-                if (!FD_ISSET(s, &fds))
-                    continue;
+                if (!FD_ISSET(s, &fds)) continue;
                 FD_CLR(s, &fds);
                 // Take what has queued up, a bounded number at a time so nothing else starves.
                 for (int i = 0; i < 64 && HeadDueInMs(s) == 0 && recv(s, drain, 1, MSG_PEEK | MSG_DONTWAIT) >= 0; ++i)
@@ -578,18 +530,15 @@ void SimAgent::Run(volatile std::sig_atomic_t &stop, SimControl *control)
             // net-snmp holds every request back while a set is unanswered; this one waits
             // for the device alone, so the others go on being answered. Sets that arrive
             // meanwhile still queue behind it.
-            if (netsnmp_processing_set == waitingAsp_)
-                netsnmp_processing_set = nullptr;
+            if (netsnmp_processing_set == waitingAsp_) netsnmp_processing_set = nullptr;
             int status = 0;
             size_t index = 0;
-            if (device_.Poll(status, index))
-                FinishSet(status, index);
+            if (device_.Poll(status, index)) FinishSet(status, index);
         }
         netsnmp_check_outstanding_agent_requests();
         if (Clock::now() >= nextTick) {
             nextTick += std::chrono::seconds(1);
-            if (Clock::now() > nextTick)
-                nextTick = Clock::now() + std::chrono::seconds(1);
+            if (Clock::now() > nextTick) nextTick = Clock::now() + std::chrono::seconds(1);
             device_.Tick();
         }
     }

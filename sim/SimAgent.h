@@ -15,23 +15,23 @@ class SimControl;
 
 class SimAgent {
 public:
-    SimAgent(SimDevice &device, const SimOptions &options);
+    SimAgent(SimDevice& device, const SimOptions& options);
     ~SimAgent();
 
     // `workDir` holds net-snmp's configuration and persistent files.
-    bool Start(const std::string &workDir, std::string &error);
-    void Run(volatile std::sig_atomic_t &stop, SimControl *control);
+    bool Start(const std::string& workDir, std::string& error);
+    void Run(volatile std::sig_atomic_t& stop, SimControl* control);
     void Shutdown();
 
-    bool SetEngineId(const std::string &hex, std::string &error);
+    bool SetEngineId(const std::string& hex, std::string& error);
     std::string EngineIdHex() const;
     unsigned long EngineBoots() const;
 
 private:
-    static int Handle(struct netsnmp_mib_handler_s *handler, struct netsnmp_handler_registration_s *reg,
-                      struct netsnmp_agent_request_info_s *reqinfo, struct netsnmp_request_info_s *requests);
-    static int CheckAccess(int major, int minor, void *serverArg, void *clientArg);
-    int Access(struct snmp_pdu *pdu, bool initial) const;
+    static int Handle(struct netsnmp_mib_handler_s* handler, struct netsnmp_handler_registration_s* reg,
+                      struct netsnmp_agent_request_info_s* reqinfo, struct netsnmp_request_info_s* requests);
+    static int CheckAccess(int major, int minor, void* serverArg, void* clientArg);
+    int Access(struct snmp_pdu* pdu, bool initial) const;
     void Receive(int socket);
     // Milliseconds until the socket's next datagram has waited out the reply delay
     // (0: take it now, -1: nothing queued).
@@ -39,17 +39,17 @@ private:
     void CreateUsers();
     void CountBoot();
     void FinishSet(int status, size_t index);
-    void ReportUnknownContext(struct snmp_pdu *request);  // answers the set whose answer waited
+    void ReportUnknownContext(struct snmp_pdu* request);  // answers the set whose answer waited
 
     // The set whose answer waits for the device (see SimDevice::Poll).
-    struct netsnmp_delegated_cache_s *waitingSet_ = nullptr;
-    std::vector<struct netsnmp_request_info_s *> waitingRequests_;
-    const void *waitingAsp_ = nullptr;  // its agent session, compared only
+    struct netsnmp_delegated_cache_s* waitingSet_ = nullptr;
+    std::vector<struct netsnmp_request_info_s*> waitingRequests_;
+    const void* waitingAsp_ = nullptr;  // its agent session, compared only
 
-    SimDevice &device_;
-    const SimOptions &options_;
+    SimDevice& device_;
+    const SimOptions& options_;
     std::vector<int> sockets_;
-    std::map<int, void *> reportSessions_;  // listening socket -> session sending reports on it
+    std::map<int, void*> reportSessions_;  // listening socket -> session sending reports on it
     int receivingSocket_ = -1;
     bool started_ = false;
     unsigned long requests_ = 0;

@@ -17,28 +17,25 @@
 
 namespace {
 
-std::string Usage()
-{
+std::string Usage() {
     return "error commands: get OID | set OID|TAG|VALUE | delay MS | drop N | error OID STATUS | "
            "stuck PREFIX|off | v1end PREFIX|off | endless PREFIX|off | clearfaults | rows ENTRY N | "
            "reboot [MS] | engineid HEX | engine | setlog | setlog clear | log | quiet";
 }
 
-bool Number(const std::string &s, long &out)
-{
-    char *end = nullptr;
+bool Number(const std::string& s, long& out) {
+    char* end = nullptr;
     errno = 0;
     out = std::strtol(s.c_str(), &end, 10);
     return !s.empty() && end && *end == '\0' && errno == 0 && out >= 0;
 }
 
-} // namespace
+}  // namespace
 
-SimControl::SimControl(SimDevice &device, SimAgent &agent) : device_(device), agent_(agent) {}
+SimControl::SimControl(SimDevice& device, SimAgent& agent) : device_(device), agent_(agent) {}
 
-SimControl::~SimControl()
-{
-    for (const Client &c : clients_)
+SimControl::~SimControl() {
+    for (const Client& c : clients_)
         close(c.fd);
     if (listenFd_ >= 0) {
         close(listenFd_);
@@ -46,8 +43,7 @@ SimControl::~SimControl()
     }
 }
 
-bool SimControl::Listen(const std::string &path, std::string &error)
-{
+bool SimControl::Listen(const std::string& path, std::string& error) {
     sockaddr_un addr{};
     if (path.size() >= sizeof addr.sun_path) {
         error = "control socket path too long: " + path;
@@ -59,8 +55,8 @@ bool SimControl::Listen(const std::string &path, std::string &error)
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // Whoever reaches the socket can change anything on the device: owner only.
     mode_t old = umask(077);
-    bool ok = listenFd_ >= 0 && bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-           && listen(listenFd_, 8) == 0;
+    bool ok = listenFd_ >= 0 && bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              listen(listenFd_, 8) == 0;
     umask(old);
     if (!ok) {
         error = "cannot open control socket " + path + ": " + std::strerror(errno);
@@ -71,29 +67,24 @@ bool SimControl::Listen(const std::string &path, std::string &error)
     return true;
 }
 
-void SimControl::AddFds(fd_set &fds, int &maxfd) const
-{
-    if (listenFd_ < 0)
-        return;
+void SimControl::AddFds(fd_set& fds, int& maxfd) const {
+    if (listenFd_ < 0) return;
     FD_SET(listenFd_, &fds);
     maxfd = std::max(maxfd, listenFd_ + 1);
-    for (const Client &c : clients_) {
+    for (const Client& c : clients_) {
         FD_SET(c.fd, &fds);
         maxfd = std::max(maxfd, c.fd + 1);
     }
 }
 
-void SimControl::Process(const fd_set &fds)
-{
-    if (listenFd_ < 0)
-        return;
+void SimControl::Process(const fd_set& fds) {
+    if (listenFd_ < 0) return;
     if (FD_ISSET(listenFd_, &fds)) {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            clients_.push_back({fd, {}});
+        if (fd >= 0) clients_.push_back({fd, {}});
     }
     for (size_t i = 0; i < clients_.size();) {
-        Client &c = clients_[i];
+        Client& c = clients_[i];
         bool closed = false;
         if (FD_ISSET(c.fd, &fds)) {
             char buf[4096];
@@ -102,14 +93,12 @@ void SimControl::Process(const fd_set &fds)
                 closed = true;
             else if (n > 0)
                 c.input.append(buf, size_t(n));
-            if (c.input.size() > (1u << 20))
-                closed = true;
+            if (c.input.size() > (1u << 20)) closed = true;
             size_t eol;
             while (!closed && (eol = c.input.find('\n')) != std::string::npos) {
                 std::string line = c.input.substr(0, eol);
                 c.input.erase(0, eol + 1);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
+                if (!line.empty() && line.back() == '\r') line.pop_back();
                 std::string reply = Execute(line) + '\n';
                 // Replies are small; a blocking write keeps their order simple.
                 size_t off = 0;
@@ -132,29 +121,26 @@ void SimControl::Process(const fd_set &fds)
     }
 }
 
-std::string SimControl::Execute(const std::string &line)
-{
+std::string SimControl::Execute(const std::string& line) {
     std::istringstream in(line);
     std::string cmd, a, b;
     in >> cmd >> a >> b;
-    SimFaults &faults = device_.Faults();
-    auto prefix = [&](std::optional<SimOid> &target) -> std::string {
+    SimFaults& faults = device_.Faults();
+    auto prefix = [&](std::optional<SimOid>& target) -> std::string {
         if (a == "off") {
             target.reset();
             return "ok";
         }
         SimOid o;
-        if (!SimModelFile::ParseOid(a, o))
-            return "error bad OID";
+        if (!SimModelFile::ParseOid(a, o)) return "error bad OID";
         target = o;
         return "ok";
     };
     long n = 0;
     if (cmd == "get") {
         SimOid o;
-        if (!SimModelFile::ParseOid(a, o))
-            return "error bad OID";
-        const SimVariable *var = device_.Get(o);
+        if (!SimModelFile::ParseOid(a, o)) return "error bad OID";
+        const SimVariable* var = device_.Get(o);
         return var ? "ok " + SimModelFile::FormatLine(o, *var) : "error no such variable";
     }
     if (cmd == "set") {
@@ -180,20 +166,16 @@ std::string SimControl::Execute(const std::string &line)
     }
     if (cmd == "error") {
         SimOid o;
-        if (!SimModelFile::ParseOid(a, o) || !Number(b, n) || n > 255)
-            return "error expected error OID STATUS";
+        if (!SimModelFile::ParseOid(a, o) || !Number(b, n) || n > 255) return "error expected error OID STATUS";
         if (n == 0)
             faults.errors.erase(o);
         else
             faults.errors[o] = int(n);
         return "ok";
     }
-    if (cmd == "stuck")
-        return prefix(faults.stuckWalk);
-    if (cmd == "v1end")
-        return prefix(faults.v1End);
-    if (cmd == "endless")
-        return prefix(faults.endless);
+    if (cmd == "stuck") return prefix(faults.stuckWalk);
+    if (cmd == "v1end") return prefix(faults.v1End);
+    if (cmd == "endless") return prefix(faults.endless);
     if (cmd == "clearfaults") {
         faults = SimFaults{};
         return "ok";
@@ -201,14 +183,12 @@ std::string SimControl::Execute(const std::string &line)
     if (cmd == "rows") {
         SimOid o;
         std::string error;
-        if (!SimModelFile::ParseOid(a, o) || !Number(b, n))
-            return "error expected rows ENTRY N";
+        if (!SimModelFile::ParseOid(a, o) || !Number(b, n)) return "error expected rows ENTRY N";
         return device_.ResizeTable(o, size_t(n), error) ? "ok" : "error " + error;
     }
     if (cmd == "reboot") {
         long ms = 3000;
-        if (!a.empty() && !Number(a, ms))
-            return "error expected reboot [MS]";
+        if (!a.empty() && !Number(a, ms)) return "error expected reboot [MS]";
         device_.Reboot(int(ms), "control channel");
         return "ok";
     }
@@ -216,10 +196,8 @@ std::string SimControl::Execute(const std::string &line)
         std::string error;
         return agent_.SetEngineId(a, error) ? "ok" : "error " + error;
     }
-    if (cmd == "engine")
-        return "ok " + agent_.EngineIdHex() + " " + std::to_string(agent_.EngineBoots());
-    if (cmd == "quiet")
-        return "ok " + std::to_string(device_.QuietLeftMs());
+    if (cmd == "engine") return "ok " + agent_.EngineIdHex() + " " + std::to_string(agent_.EngineBoots());
+    if (cmd == "quiet") return "ok " + std::to_string(device_.QuietLeftMs());
     if (cmd == "setlog" && a == "clear") {
         device_.SetLog().clear();
         return "ok";
@@ -227,10 +205,10 @@ std::string SimControl::Execute(const std::string &line)
     if (cmd == "setlog") {
         std::string out;
         size_t lines = 0;
-        for (const auto &pdu : device_.SetLog()) {
+        for (const auto& pdu : device_.SetLog()) {
             out += "\npdu " + std::to_string(pdu.size());
             ++lines;
-            for (const SimVarBind &vb : pdu) {
+            for (const SimVarBind& vb : pdu) {
                 SimVariable var;
                 var.value = vb.value;
                 std::string l = SimModelFile::FormatLine(vb.oid, var);
@@ -242,7 +220,7 @@ std::string SimControl::Execute(const std::string &line)
     }
     if (cmd == "log") {
         std::string out;
-        for (const std::string &l : device_.DeviceLog())
+        for (const std::string& l : device_.DeviceLog())
             out += '\n' + l;
         return "ok " + std::to_string(device_.DeviceLog().size()) + out;
     }

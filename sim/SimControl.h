@@ -10,15 +10,15 @@ class SimDevice;
 
 class SimControl {
 public:
-    SimControl(SimDevice &device, SimAgent &agent);
+    SimControl(SimDevice& device, SimAgent& agent);
     ~SimControl();
 
-    bool Listen(const std::string &path, std::string &error);
-    void AddFds(fd_set &fds, int &maxfd) const;
-    void Process(const fd_set &fds);
+    bool Listen(const std::string& path, std::string& error);
+    void AddFds(fd_set& fds, int& maxfd) const;
+    void Process(const fd_set& fds);
 
     // One command line in, the full reply out (without the final newline).
-    std::string Execute(const std::string &line);
+    std::string Execute(const std::string& line);
 
 private:
     struct Client {
@@ -26,8 +26,8 @@ private:
         std::string input;
     };
 
-    SimDevice &device_;
-    SimAgent &agent_;
+    SimDevice& device_;
+    SimAgent& agent_;
     std::string path_;
     int listenFd_ = -1;
     std::vector<Client> clients_;

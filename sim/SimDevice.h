@@ -39,30 +39,37 @@ public:
     // SNMP error-status values used in answers.
     enum Status {
         Pending = -1,  // the answer waits for a transfer or a scan: see Poll
-        NoError = 0, GenErr = 5, WrongType = 7, WrongLength = 8, WrongValue = 10, NoCreation = 11,
-        ResourceUnavailable = 13, NotWritable = 17, OverdueFirmware = 19
+        NoError = 0,
+        GenErr = 5,
+        WrongType = 7,
+        WrongLength = 8,
+        WrongValue = 10,
+        NoCreation = 11,
+        ResourceUnavailable = 13,
+        NotWritable = 17,
+        OverdueFirmware = 19
     };
 
     SimDevice(SimVariables shipped, SimTimings timings, SimTftp tftp, std::string stateDir);
 
     // Reading. Returned pointers stay valid until the next call that changes the device.
-    const SimVariable *Get(const SimOid &oid);
-    const SimVariable *Next(const SimOid &after, SimOid &found, bool &leftV1EndPrefix);
+    const SimVariable* Get(const SimOid& oid);
+    const SimVariable* Next(const SimOid& after, SimOid& found, bool& leftV1EndPrefix);
 
     // Writing through SNMP: Check validates every binding without changing anything;
     // Perform writes them all and runs the commands, or changes nothing and returns the
     // status of the failing binding in `index`.
-    int Check(const std::vector<SimVarBind> &vbs, size_t &index) const;
-    int Perform(const std::vector<SimVarBind> &vbs, size_t &index);
+    int Check(const std::vector<SimVarBind>& vbs, size_t& index) const;
+    int Perform(const std::vector<SimVarBind>& vbs, size_t& index);
     // After Perform answered Pending: true once the work has ended, with the set's final
     // status and failing binding. AddFds tells the event loop what to wait for meanwhile.
-    bool Poll(int &status, size_t &index);
-    void AddFds(fd_set &fds, int &maxfd, long &timeoutMs);
+    bool Poll(int& status, size_t& index);
+    void AddFds(fd_set& fds, int& maxfd, long& timeoutMs);
 
     // Outside SNMP (control channel).
-    void Poke(const SimOid &oid, const SimValue &value);
-    bool ResizeTable(const SimOid &entry, size_t rows, std::string &error);
-    void Reboot(int quietMs, const std::string &why);
+    void Poke(const SimOid& oid, const SimValue& value);
+    bool ResizeTable(const SimOid& entry, size_t rows, std::string& error);
+    void Reboot(int quietMs, const std::string& why);
 
     // Every second: counters grow, clients stay associated.
     void Tick();
@@ -70,40 +77,40 @@ public:
     bool Quiet() const;
     int64_t QuietLeftMs() const;
 
-    SimFaults &Faults() { return faults_; }
-    std::vector<std::vector<SimVarBind>> &SetLog() { return setLog_; }
-    const std::vector<std::string> &DeviceLog() const { return log_; }
-    const SimVariables &Variables() const { return pending_; }
+    SimFaults& Faults() { return faults_; }
+    std::vector<std::vector<SimVarBind>>& SetLog() { return setLog_; }
+    const std::vector<std::string>& DeviceLog() const { return log_; }
+    const SimVariables& Variables() const { return pending_; }
     std::string ConfigurationText() const;
 
     // Called when the device restarts, so the agent can count engine boots.
     std::function<void()> onReboot;
 
 private:
-    using Action = int (SimDevice::*)(const SimValue &);
+    using Action = int (SimDevice::*)(const SimValue&);
     struct Command {
         Action action;
         int64_t idle;  // what the variable reads after the command ran
     };
 
-    SimOid Resolve(const SimOid &oid) const;
-    int CheckOne(const SimVarBind &vb) const;
-    void RefreshDynamic(const SimOid &oid);
-    void AfterWrite(const std::vector<SimOid> &written, const SimVariables &before);
+    SimOid Resolve(const SimOid& oid) const;
+    int CheckOne(const SimVarBind& vb) const;
+    void RefreshDynamic(const SimOid& oid);
+    void AfterWrite(const std::vector<SimOid>& written, const SimVariables& before);
 
     // Values.
-    SimValue *Value(const SimOid &oid);
-    int64_t Int(const SimOid &oid) const;
-    std::string Text(const SimOid &oid) const;
-    void SetInt(const SimOid &oid, int64_t v);
-    void SetText(const SimOid &oid, const std::string &v);
-    void SetBytes(const SimOid &oid, const std::string &bytes);
+    SimValue* Value(const SimOid& oid);
+    int64_t Int(const SimOid& oid) const;
+    std::string Text(const SimOid& oid) const;
+    void SetInt(const SimOid& oid, int64_t v);
+    void SetText(const SimOid& oid, const std::string& v);
+    void SetBytes(const SimOid& oid, const std::string& bytes);
 
     // Tables.
-    std::vector<SimOid> RowIndexes(const SimOid &entry, uint32_t column) const;
-    void ClearRow(const SimOid &entry, const SimOid &index);
-    void ReplaceRows(const SimOid &entry, const std::vector<std::map<uint32_t, SimValue>> &rows);
-    std::vector<std::map<uint32_t, SimValue>> Rows(const SimOid &entry) const;
+    std::vector<SimOid> RowIndexes(const SimOid& entry, uint32_t column) const;
+    void ClearRow(const SimOid& entry, const SimOid& index);
+    void ReplaceRows(const SimOid& entry, const std::vector<std::map<uint32_t, SimValue>>& rows);
+    std::vector<std::map<uint32_t, SimValue>> Rows(const SimOid& entry) const;
     void CaptureTemplates();
 
     // Configuration.
@@ -111,51 +118,51 @@ private:
     void RevertToActive();
     void SaveState() const;
     void LoadState();
-    bool RestoreConfiguration(const std::string &text, std::string &error);
-    void Log(const std::string &type, const std::string &message);
+    bool RestoreConfiguration(const std::string& text, std::string& error);
+    void Log(const std::string& type, const std::string& message);
     std::string ClockText() const;
     void Busy(int ms);
-    int Transfer(bool put, const std::string &server, const std::string &file, const std::string &data);
-    void EndTransfer(bool ok, std::string data, const std::string &error);
+    int Transfer(bool put, const std::string& server, const std::string& file, const std::string& data);
+    void EndTransfer(bool ok, std::string data, const std::string& error);
 
     // Commands.
-    int DoApply(const SimValue &v);
-    int DoDiscard(const SimValue &v);
-    int DoRestart(const SimValue &v);
-    int DoFactoryDefault(const SimValue &v);
-    int DoLanguageClear(const SimValue &v);
-    int DoTftpCommand(const SimValue &v);
-    int DoUpgradeCommand(const SimValue &v);
-    int DoLogUpload(const SimValue &v);
-    int DoLogClear(const SimValue &v);
-    int DoMailPreset(const SimValue &v);
-    int DoEthernetClear(const SimValue &v);
-    int DoWlanClear(const SimValue &v);
-    int DoClientRefresh(const SimValue &v);
-    int DoWdsRefresh(const SimValue &v);
-    int DoAclAdd(const SimValue &v);
-    int DoAclDelete(const SimValue &v);
-    int DoRemoteApDeleteAll(const SimValue &v);
-    int DoRemoteApAdd(const SimValue &v);
-    int DoSurveyRefresh(const SimValue &v);
-    int DoMacCloneRefresh(const SimValue &v);
-    int DoDhcpStaticDelete(const SimValue &v);
-    int DoDynamicLeaseRefresh(const SimValue &v);
-    int DoStaticLeaseRefresh(const SimValue &v);
-    int DoPortListRefresh(const SimValue &v);
-    int DoQosDelete(const SimValue &v);
-    int DoRogueRefresh(const SimValue &v);
-    int DoRogueValid(const SimValue &v);
-    int DoRogueNeighbor(const SimValue &v);
-    int DoRogueRogue(const SimValue &v);
-    int DoRogueNew(const SimValue &v);
-    int DoScheduleAction(const SimValue &v);
-    int DoApArrayScan(const SimValue &v);
-    int DoArpAction(const SimValue &v);
-    int DoManagerDelete(const SimValue &v);
-    int DoSetTime(const SimValue &v);
-    int DoVlanDelete(const SimOid &row);
-    int ClassifyRogue(const SimValue &v, int type);
+    int DoApply(const SimValue& v);
+    int DoDiscard(const SimValue& v);
+    int DoRestart(const SimValue& v);
+    int DoFactoryDefault(const SimValue& v);
+    int DoLanguageClear(const SimValue& v);
+    int DoTftpCommand(const SimValue& v);
+    int DoUpgradeCommand(const SimValue& v);
+    int DoLogUpload(const SimValue& v);
+    int DoLogClear(const SimValue& v);
+    int DoMailPreset(const SimValue& v);
+    int DoEthernetClear(const SimValue& v);
+    int DoWlanClear(const SimValue& v);
+    int DoClientRefresh(const SimValue& v);
+    int DoWdsRefresh(const SimValue& v);
+    int DoAclAdd(const SimValue& v);
+    int DoAclDelete(const SimValue& v);
+    int DoRemoteApDeleteAll(const SimValue& v);
+    int DoRemoteApAdd(const SimValue& v);
+    int DoSurveyRefresh(const SimValue& v);
+    int DoMacCloneRefresh(const SimValue& v);
+    int DoDhcpStaticDelete(const SimValue& v);
+    int DoDynamicLeaseRefresh(const SimValue& v);
+    int DoStaticLeaseRefresh(const SimValue& v);
+    int DoPortListRefresh(const SimValue& v);
+    int DoQosDelete(const SimValue& v);
+    int DoRogueRefresh(const SimValue& v);
+    int DoRogueValid(const SimValue& v);
+    int DoRogueNeighbor(const SimValue& v);
+    int DoRogueRogue(const SimValue& v);
+    int DoRogueNew(const SimValue& v);
+    int DoScheduleAction(const SimValue& v);
+    int DoApArrayScan(const SimValue& v);
+    int DoArpAction(const SimValue& v);
+    int DoManagerDelete(const SimValue& v);
+    int DoSetTime(const SimValue& v);
+    int DoVlanDelete(const SimOid& row);
+    int ClassifyRogue(const SimValue& v, int type);
 
     SimVariables shipped_;
     SimVariables pending_;
@@ -172,21 +179,21 @@ private:
 
     int64_t bootMs_ = 0;
     int64_t quietUntilMs_ = 0;
-    int64_t clockBase_ = 0;      // device clock (seconds since the epoch) ...
-    int64_t clockSetAtMs_ = 0;   // ... at this monotonic time
+    int64_t clockBase_ = 0;     // device clock (seconds since the epoch) ...
+    int64_t clockSetAtMs_ = 0;  // ... at this monotonic time
     uint32_t tick_ = 0;
     // A set whose answer waits: until answerAtMs and until the transfer has ended.
     struct Job {
         int64_t answerAtMs = 0;
-        SimVariables before;     // restored if the transfer fails
+        SimVariables before;  // restored if the transfer fails
         size_t transferIndex = 0;
         int status = NoError;
     };
     std::optional<Job> job_;
-    int busyMs_ = 0;             // how long the set being performed keeps the device busy
+    int busyMs_ = 0;  // how long the set being performed keeps the device busy
     bool transferPut_ = false;
     std::string transferFile_;
-    std::string fetched_;        // the file the last "Get" brought in
+    std::string fetched_;  // the file the last "Get" brought in
     bool lastTransferWasGet_ = false;
     std::string certificate_, key_, languagePack_;
 };

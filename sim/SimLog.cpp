@@ -4,8 +4,7 @@
 #include <ctime>
 #include <sys/time.h>
 
-void SimLog(const std::string &line)
-{
+void SimLog(const std::string& line) {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     std::tm tm{};

@@ -3,4 +3,4 @@
 // Never given secrets: callers log names and addresses, not passwords or keys.
 #include <string>
 
-void SimLog(const std::string &line);
+void SimLog(const std::string& line);

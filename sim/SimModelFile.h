@@ -14,19 +14,26 @@
 using SimOid = std::vector<uint32_t>;
 
 enum class SimType : uint8_t {
-    Integer = 2, OctetString = 4, Null = 5, ObjectId = 6,
-    IpAddress = 64, Counter32 = 65, Gauge32 = 66, TimeTicks = 67, Opaque = 68, Counter64 = 70
+    Integer = 2,
+    OctetString = 4,
+    Null = 5,
+    ObjectId = 6,
+    IpAddress = 64,
+    Counter32 = 65,
+    Gauge32 = 66,
+    TimeTicks = 67,
+    Opaque = 68,
+    Counter64 = 70
 };
 
 struct SimValue {
     SimType type = SimType::Null;
-    int64_t number = 0;      // Integer, counters, gauges, time ticks (Counter64 as its bit pattern)
-    std::string bytes;       // OctetString, Opaque, IpAddress (4 bytes)
-    SimOid oid;              // ObjectId
-    bool hex = false;        // octet string written as hex in the text form
+    int64_t number = 0;  // Integer, counters, gauges, time ticks (Counter64 as its bit pattern)
+    std::string bytes;   // OctetString, Opaque, IpAddress (4 bytes)
+    SimOid oid;          // ObjectId
+    bool hex = false;    // octet string written as hex in the text form
 
-    bool operator==(const SimValue &o) const
-    {
+    bool operator==(const SimValue& o) const {
         return type == o.type && number == o.number && bytes == o.bytes && oid == o.oid;
     }
 };
@@ -50,13 +57,13 @@ class SimModelFile {
 public:
     // Parses a whole model text into `out` (later lines replace earlier ones).
     // Returns false with "line N: reason" in `error` and leaves `out` untouched on bad input.
-    static bool Parse(std::string_view text, SimVariables &out, std::string &error);
-    static bool ParseOid(std::string_view text, SimOid &out);
+    static bool Parse(std::string_view text, SimVariables& out, std::string& error);
+    static bool ParseOid(std::string_view text, SimOid& out);
     // Parses "TAG|VALUE" pieces; used by the model file and the control channel.
-    static bool ParseValue(std::string_view tag, std::string_view text, SimValue &out, std::string &error);
+    static bool ParseValue(std::string_view tag, std::string_view text, SimValue& out, std::string& error);
 
-    static std::string FormatOid(const SimOid &oid);
-    static std::string FormatTag(const SimValue &v);
-    static std::string FormatValue(const SimValue &v);
-    static std::string FormatLine(const SimOid &oid, const SimVariable &var);
+    static std::string FormatOid(const SimOid& oid);
+    static std::string FormatTag(const SimValue& v);
+    static std::string FormatValue(const SimValue& v);
+    static std::string FormatLine(const SimOid& oid, const SimVariable& var);
 };

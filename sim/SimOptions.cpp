@@ -6,24 +6,20 @@
 
 namespace {
 
-bool ToInt(const std::string &s, int &out)
-{
+bool ToInt(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && out >= 0;
 }
 
-bool Member(const std::string &v, std::initializer_list<const char *> set)
-{
-    for (const char *s : set)
-        if (v == s)
-            return true;
+bool Member(const std::string& v, std::initializer_list<const char*> set) {
+    for (const char* s : set)
+        if (v == s) return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
-std::string SimOptions::Usage()
-{
+std::string SimOptions::Usage() {
     return R"(Usage: tarvo-sim [options]
 A simulated Tarvo wireless access point: an SNMP v1/v2c/v3 agent with the device's
 variables and behaviour, and a TFTP client for its file transfers.
@@ -56,14 +52,12 @@ variables and behaviour, and a TFTP client for its file transfers.
 )";
 }
 
-bool SimOptions::ParseUser(const std::string &text, SimUser &user, std::string &error)
-{
+bool SimOptions::ParseUser(const std::string& text, SimUser& user, std::string& error) {
     std::vector<std::string> f;
     size_t start = 0;
     while (f.size() < 4) {
         size_t colon = text.find(':', start);
-        if (colon == std::string::npos)
-            break;
+        if (colon == std::string::npos) break;
         f.push_back(text.substr(start, colon - start));
         start = colon + 1;
     }
@@ -102,13 +96,14 @@ bool SimOptions::ParseUser(const std::string &text, SimUser &user, std::string &
     return true;
 }
 
-bool SimOptions::Parse(int argc, char **argv, std::string &error, bool &help)
-{
+bool SimOptions::Parse(int argc, char** argv, std::string& error, bool& help) {
     help = false;
-    const std::map<std::string, int *> numbers = {
-        {"--tftp-timeout", &tftpTimeoutMs},           {"--apply-quiet", &timings.applyQuietMs},
-        {"--discard-quiet", &timings.discardQuietMs}, {"--reboot-quiet", &timings.rebootQuietMs},
-        {"--scan-time", &timings.scanMs},             {"--install-time", &timings.installMs}};
+    const std::map<std::string, int*> numbers = {{"--tftp-timeout", &tftpTimeoutMs},
+                                                 {"--apply-quiet", &timings.applyQuietMs},
+                                                 {"--discard-quiet", &timings.discardQuietMs},
+                                                 {"--reboot-quiet", &timings.rebootQuietMs},
+                                                 {"--scan-time", &timings.scanMs},
+                                                 {"--install-time", &timings.installMs}};
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
         if (opt == "--help" || opt == "-h") {
@@ -121,7 +116,7 @@ bool SimOptions::Parse(int argc, char **argv, std::string &error, bool &help)
         }
         std::string value = argv[++i];
         int n = 0;
-        auto number = [&](int &target) {
+        auto number = [&](int& target) {
             if (!ToInt(value, n)) {
                 error = opt + " needs a number";
                 return false;
@@ -137,8 +132,7 @@ bool SimOptions::Parse(int argc, char **argv, std::string &error, bool &help)
             writeCommunity = value;
         } else if (opt == "--user") {
             SimUser u;
-            if (!ParseUser(value, u, error))
-                return false;
+            if (!ParseUser(value, u, error)) return false;
             users.push_back(u);
         } else if (opt == "--users-file") {
             std::ifstream f(value);
@@ -148,21 +142,18 @@ bool SimOptions::Parse(int argc, char **argv, std::string &error, bool &help)
             }
             std::string line;
             while (std::getline(f, line)) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                if (line.empty() || line[0] == '#')
-                    continue;
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (line.empty() || line[0] == '#') continue;
                 SimUser u;
-                if (!ParseUser(line, u, error))
-                    return false;
+                if (!ParseUser(line, u, error)) return false;
                 users.push_back(u);
             }
         } else if (opt == "--context") {
             contexts.push_back(value);
         } else if (opt == "--engine-id") {
             std::string hex = value.rfind("0x", 0) == 0 ? value.substr(2) : value;
-            if (hex.size() < 10 || hex.size() > 64 || hex.size() % 2
-                || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            if (hex.size() < 10 || hex.size() > 64 || hex.size() % 2 ||
+                hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
                 error = "--engine-id needs 5 to 32 bytes in hex";
                 return false;
             }
@@ -181,14 +172,12 @@ bool SimOptions::Parse(int argc, char **argv, std::string &error, bool &help)
                 return false;
             }
         } else if (numbers.count(opt)) {
-            if (!number(*numbers.at(opt)))
-                return false;
+            if (!number(*numbers.at(opt))) return false;
         } else {
             error = "unknown option: " + opt;
             return false;
         }
     }
-    if (listen.empty())
-        listen.push_back("udp:127.0.0.1:1161");
+    if (listen.empty()) listen.push_back("udp:127.0.0.1:1161");
     return true;
 }

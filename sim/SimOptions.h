@@ -29,7 +29,7 @@ struct SimOptions {
     SimTimings timings;
 
     // Returns false with a message when the command line is wrong; `help` is set for --help.
-    bool Parse(int argc, char **argv, std::string &error, bool &help);
+    bool Parse(int argc, char** argv, std::string& error, bool& help);
     static std::string Usage();
-    static bool ParseUser(const std::string &text, SimUser &user, std::string &error);
+    static bool ParseUser(const std::string& text, SimUser& user, std::string& error);
 };

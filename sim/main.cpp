@@ -19,33 +19,26 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void OnSignal(int)
-{
-    stopRequested = 1;
-}
+void OnSignal(int) { stopRequested = 1; }
 
-bool ReadFile(const std::string &path, std::string &out)
-{
+bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
+    if (!f) return false;
     std::stringstream s;
     s << f.rdbuf();
     out = s.str();
     return true;
 }
 
-std::string ProgramDir()
-{
+std::string ProgramDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     SimOptions options;
     std::string error;
     bool help = false;
@@ -66,7 +59,7 @@ int main(int argc, char **argv)
                      text.empty() ? "cannot read the file" : error.c_str());
         return 1;
     }
-    for (const std::string &path : options.loadFiles) {
+    for (const std::string& path : options.loadFiles) {
         if (!ReadFile(path, text) || !SimModelFile::Parse(text, model, error)) {
             std::fprintf(stderr, "tarvo-sim: cannot load %s: %s\n", path.c_str(),
                          text.empty() ? "cannot read the file" : error.c_str());
@@ -103,7 +96,8 @@ int main(int argc, char **argv)
                          temporary ? std::string() : workDir);
         SimAgent agent(device, options);
         SimControl control(device, agent);
-        std::string controlPath = options.controlPath.empty() && !temporary ? workDir + "/control" : options.controlPath;
+        std::string controlPath =
+            options.controlPath.empty() && !temporary ? workDir + "/control" : options.controlPath;
 
         struct sigaction sa {};
         sa.sa_handler = OnSignal;

@@ -78,10 +78,12 @@ int HvBootCounter::Save(const std::string& path, const std::string& engineId, in
     QFile old(QString::fromStdString(path));
     QByteArray content;
     if (old.open(QIODevice::ReadOnly)) content = old.read(1 << 20);
-    const std::string updated = Update(std::string_view(content.constData(), static_cast<size_t>(content.size())), engineId, boots);
+    const std::string updated =
+        Update(std::string_view(content.constData(), static_cast<size_t>(content.size())), engineId, boots);
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) return CannotSave;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(updated.data(), static_cast<qint64>(updated.size())) != static_cast<qint64>(updated.size())) return CannotSave;
+    if (file.write(updated.data(), static_cast<qint64>(updated.size())) != static_cast<qint64>(updated.size()))
+        return CannotSave;
     return file.commit() ? Found : CannotSave;
 }

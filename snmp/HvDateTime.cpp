@@ -50,8 +50,8 @@ HvDateTime::HvDateTime(std::string_view text) {
     const std::string s(text);
     int n[9] = {};
     char direction = '+';
-    if (std::sscanf(s.c_str(), "%d-%d-%d,%d:%d:%d.%d,+%d:%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6],
-                    &n[7], &n[8]) != 9) {
+    if (std::sscanf(s.c_str(), "%d-%d-%d,%d:%d:%d.%d,+%d:%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7],
+                    &n[8]) != 9) {
         std::fill(std::begin(n), std::end(n), 0);
         if (std::sscanf(s.c_str(), "%d-%d-%d,%d:%d:%d.%d,-%d:%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6],
                         &n[7], &n[8]) == 9) {
@@ -76,8 +76,7 @@ HvDateTime::HvDateTime(std::string_view text) {
 HvDateTime HvDateTime::FromWire(std::string_view bytes) {
     HvDateTime t{Zero{}};
     // DateAndTime is 8 bytes without and 11 with the offset from UTC.
-    if (bytes.size() < 8)
-        return t;
+    if (bytes.size() < 8) return t;
     auto b = [&bytes](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     t.Year = static_cast<std::uint16_t>(b(0) << 8 | b(1));
     t.Month = b(2);
@@ -126,8 +125,7 @@ double HvNowDayCount() {
 }
 
 std::string HvDayCountText(double days) {
-    if (!std::isfinite(days) || std::fabs(days) > kMaxDays)
-        return "(NULL)";
+    if (!std::isfinite(days) || std::fabs(days) > kMaxDays) return "(NULL)";
     double whole = std::floor(days);
     auto ms = static_cast<long long>(std::llround((days - whole) * kMsPerDay));
     if (ms >= static_cast<long long>(kMsPerDay)) {
@@ -159,16 +157,12 @@ double HvReadDayCount(std::string_view text) {
             y = 0;  // an unknown marker: not this form
         QDate date(y, mo, d);
         QTime time(h, mi, se);
-        if (date.isValid() && time.isValid())
-            return DayCount(date, time);
+        if (date.isValid() && time.isValid()) return DayCount(date, time);
     }
     QString q = QString::fromStdString(s).trimmed();
     QDateTime dt = QDateTime::fromString(q, Qt::ISODate);
-    if (!dt.isValid())
-        dt = QLocale::system().toDateTime(q, QLocale::ShortFormat);
-    if (!dt.isValid())
-        dt = QLocale::system().toDateTime(q, QLocale::LongFormat);
-    if (!dt.isValid())
-        throw HvException("'" + s + "' is not a valid date and time", -518);
+    if (!dt.isValid()) dt = QLocale::system().toDateTime(q, QLocale::ShortFormat);
+    if (!dt.isValid()) dt = QLocale::system().toDateTime(q, QLocale::LongFormat);
+    if (!dt.isValid()) throw HvException("'" + s + "' is not a valid date and time", -518);
     return DayCount(dt.date(), dt.time());
 }

@@ -10,7 +10,8 @@ constexpr unsigned char kGet = 0xA0;
 std::string Length(size_t n) {
     if (n < 0x80) return std::string(1, static_cast<char>(n));
     std::string bytes;
-    for (; n; n >>= 8) bytes.insert(bytes.begin(), static_cast<char>(n & 0xFF));
+    for (; n; n >>= 8)
+        bytes.insert(bytes.begin(), static_cast<char>(n & 0xFF));
     return std::string(1, static_cast<char>(0x80 | bytes.size())) + bytes;
 }
 
@@ -26,7 +27,8 @@ std::string Integer(std::int64_t v) {
     } while (v != 0 && v != -1);
     // Keep the sign bit right.
     const bool negative = v < 0;
-    if (((static_cast<unsigned char>(bytes[0]) & 0x80) != 0) != negative) bytes.insert(bytes.begin(), negative ? '\xFF' : '\0');
+    if (((static_cast<unsigned char>(bytes[0]) & 0x80) != 0) != negative)
+        bytes.insert(bytes.begin(), negative ? '\xFF' : '\0');
     return Tlv(kInteger, bytes);
 }
 
@@ -42,7 +44,8 @@ public:
             const size_t count = length & 0x7F;
             if (count == 0 || count > 4 || data_.size() < pos + count) return false;
             length = 0;
-            for (size_t i = 0; i < count; ++i) length = (length << 8) | static_cast<unsigned char>(data_[pos++]);
+            for (size_t i = 0; i < count; ++i)
+                length = (length << 8) | static_cast<unsigned char>(data_[pos++]);
         }
         if (length > data_.size() - pos) return false;
         value = data_.substr(pos, length);
@@ -53,7 +56,8 @@ public:
         std::string_view bytes;
         if (!Next(kInteger, bytes) || bytes.empty() || bytes.size() > 5) return false;
         v = static_cast<signed char>(bytes[0]);
-        for (size_t i = 1; i < bytes.size(); ++i) v = v * 256 + static_cast<unsigned char>(bytes[i]);
+        for (size_t i = 1; i < bytes.size(); ++i)
+            v = v * 256 + static_cast<unsigned char>(bytes[i]);
         return true;
     }
 
@@ -64,9 +68,10 @@ private:
 }  // namespace
 
 std::string HvEngineIdProbe::Request(std::int32_t messageId) {
-    const std::string header = Tlv(kSequence, Integer(messageId) + Integer(65507) + Tlv(kOctets, std::string(1, '\x04')) + Integer(3));
+    const std::string header =
+        Tlv(kSequence, Integer(messageId) + Integer(65507) + Tlv(kOctets, std::string(1, '\x04')) + Integer(3));
     const std::string usm = Tlv(kOctets, Tlv(kSequence, Tlv(kOctets, "") + Integer(0) + Integer(0) + Tlv(kOctets, "") +
-                                                          Tlv(kOctets, "") + Tlv(kOctets, "")));
+                                                            Tlv(kOctets, "") + Tlv(kOctets, "")));
     const std::string pdu = Tlv(kGet, Integer(messageId) + Integer(0) + Integer(0) + Tlv(kSequence, ""));
     const std::string scoped = Tlv(kSequence, Tlv(kOctets, "") + Tlv(kOctets, "") + pdu);
     return Tlv(kSequence, Integer(3) + header + usm + scoped);
@@ -78,14 +83,16 @@ bool HvEngineIdProbe::Parse(std::string_view packet, Report& report) {
     Reader top(packet);
     if (!top.Next(kSequence, message)) return false;
     Reader m(message);
-    if (!m.NextInteger(version) || version != 3 || !m.Next(kSequence, header) || !m.Next(kOctets, usmOctets)) return false;
+    if (!m.NextInteger(version) || version != 3 || !m.Next(kSequence, header) || !m.Next(kOctets, usmOctets))
+        return false;
     Reader h(header);
     if (!h.NextInteger(messageId)) return false;
     Reader u(usmOctets);
     if (!u.Next(kSequence, usm)) return false;
     Reader p(usm);
     if (!p.Next(kOctets, engineId) || !p.NextInteger(boots) || !p.NextInteger(time)) return false;
-    if (messageId < INT32_MIN || messageId > INT32_MAX || boots < 0 || boots > UINT32_MAX || time < 0 || time > UINT32_MAX)
+    if (messageId < INT32_MIN || messageId > INT32_MAX || boots < 0 || boots > UINT32_MAX || time < 0 ||
+        time > UINT32_MAX)
         return false;
     report.MessageId = static_cast<std::int32_t>(messageId);
     report.EngineId = std::string(engineId);

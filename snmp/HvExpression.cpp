@@ -18,8 +18,7 @@ bool IsNow(std::string_view operand) {
 }
 
 double Operand(std::string_view text) {
-    if (IsNow(text))
-        return HvNowDayCount();
+    if (IsNow(text)) return HvNowDayCount();
     return std::strtod(std::string(text).c_str(), nullptr);
 }
 
@@ -28,8 +27,7 @@ double Operand(std::string_view text) {
 std::string GroupText(double value) {
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (ec != std::errc())
-        return HvGeneralText(value);
+    if (ec != std::errc()) return HvGeneralText(value);
     return std::string(buf, end);
 }
 
@@ -37,8 +35,7 @@ std::string GroupText(double value) {
 std::size_t MatchingClose(std::string_view text, std::size_t open, const std::vector<bool>& quoted) {
     int depth = 0;
     for (std::size_t i = open; i < text.size(); ++i) {
-        if (quoted[i])
-            continue;
+        if (quoted[i]) continue;
         if (text[i] == '(')
             ++depth;
         else if (text[i] == ')' && --depth == 0)
@@ -72,8 +69,7 @@ std::vector<bool> QuotedSpans(std::string_view text) {
     std::vector<bool> quoted(text.size(), false);
     bool inside = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"')
-            inside = !inside;
+        if (text[i] == '"') inside = !inside;
         quoted[i] = inside || text[i] == '"';
     }
     return quoted;
@@ -81,8 +77,7 @@ std::vector<bool> QuotedSpans(std::string_view text) {
 
 std::size_t FindUnquoted(std::string_view text, std::string_view op, const std::vector<bool>& quoted) {
     for (std::size_t at = text.find(op); at != std::string_view::npos; at = text.find(op, at + 1))
-        if (!quoted[at])
-            return at;
+        if (!quoted[at]) return at;
     return std::string_view::npos;
 }
 
@@ -105,12 +100,10 @@ bool Condition(const std::string& raw) {
         return Condition(text.substr(0, at)) || Condition(text.substr(at + 1));
     if (std::size_t at = FindUnquoted(text, "&", quoted); at != std::string::npos)
         return Condition(text.substr(0, at)) && Condition(text.substr(at + 1));
-    if (!text.empty() && text[0] == '!')
-        return !Condition(text.substr(1));
+    if (!text.empty() && text[0] == '!') return !Condition(text.substr(1));
     for (std::string_view op : {"<>", ">=", "<=", ">", "<", "="}) {
         std::size_t at = FindUnquoted(text, op, quoted);
-        if (at == std::string::npos)
-            continue;
+        if (at == std::string::npos) continue;
         const std::string left = Side(std::string_view(text).substr(0, at));
         const std::string right = Side(std::string_view(text).substr(at + op.size()));
         const int order = left.compare(right);
@@ -122,10 +115,8 @@ bool Condition(const std::string& raw) {
         return order == 0;
     }
     const QString word = QString::fromStdString(text);
-    if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
+    if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
     HvRaise(-1);
 }
 

@@ -116,10 +116,12 @@ const char* const kFramework[] = {
     "(HvSNMP++) Bad syntax of the associated SNMP variable's (partial) data!",
     "(HvSNMP++) Bad value of the associated SNMP variable's (partial) data!",
     "(HvSNMP++) Out of range for the bit(byte) index of the associated SNMP variable's (partial) data!",
-    "(HvSNMP++) No reference option list for a SNMP variable's (partial) data associating with a optional visual control!",
+    "(HvSNMP++) No reference option list for a SNMP variable's (partial) data associating with a optional visual "
+    "control!",
     "(HvSNMP++) Bad type of the associated visual control!",
     "(HvSNMP++) Count of the associated visual controls is not enough!",
-    "(HvSNMP++) No system start time for the time whose data source is the SNMP variable's (partial) data with syntax timeticks!",
+    "(HvSNMP++) No system start time for the time whose data source is the SNMP variable's (partial) data with syntax "
+    "timeticks!",
     "(HvSNMP++) Count of the value items for the chart's history data is not enough!",
     "(HvSNMP++) Log database is not connected!",
     "(HvSNMP++) Log database field not found!",
@@ -142,9 +144,12 @@ const char* const kCommon[] = {
     "(HvCommon) Please enter a hex string whose length is less than [MAXLEN]!",
     "(HvCommon) Please enter a hex string whose length is [LEN]!",
     "(HvCommon) Please enter a number between [MIN] and [MAX]!",
-    "(HvCommon) Please enter a delimited number string with delimiter '[DELIMITER]'.\nHere,the count of the number is less than [MAXCOUNT]!",
-    "(HvCommon) Please enter a delimited number string with delimiter '[DELIMITER]'.\nHere,the count of the number is equal to [COUNT]!",
-    "(HvCommon) Please enter a delimited number string with delimiter '[DELIMITER]'.\nHere,each number is between [MIN] and [MAX]!",
+    "(HvCommon) Please enter a delimited number string with delimiter '[DELIMITER]'.\nHere,the count of the number is "
+    "less than [MAXCOUNT]!",
+    "(HvCommon) Please enter a delimited number string with delimiter '[DELIMITER]'.\nHere,the count of the number is "
+    "equal to [COUNT]!",
+    "(HvCommon) Please enter a delimited number string with delimiter '[DELIMITER]'.\nHere,each number is between "
+    "[MIN] and [MAX]!",
     "(HvCommon) Out of range at index of array or list!",
     "(HvCommon) Destination buffer is undersize!",
     "(HvCommon) The source to dncrypt is not encrypted!",
@@ -168,9 +173,8 @@ Table MakeTable(const char* file, const char* const (&texts)[N]) {
 
 std::array<Table, 7>& Tables() {
     static std::array<Table, 7> tables{
-        MakeTable("snmp.err", kSnmpStatus),   MakeTable("snmpv3.err", kSnmpV3),
-        MakeTable("snmpusm.err", kUsm),       MakeTable("snmpclass.err", kSnmpClass),
-        MakeTable("hvsnmp.err", kFramework),  MakeTable("snmp.msg", kRequestLog),
+        MakeTable("snmp.err", kSnmpStatus),     MakeTable("snmpv3.err", kSnmpV3),    MakeTable("snmpusm.err", kUsm),
+        MakeTable("snmpclass.err", kSnmpClass), MakeTable("hvsnmp.err", kFramework), MakeTable("snmp.msg", kRequestLog),
         MakeTable("common.err", kCommon),
     };
     return tables;
@@ -208,35 +212,25 @@ int TranslateStatus(int s, std::string* message) {
         entry = -s - 1;
         code = s - 400;
     }
-    if (message)
-        *message = MessageText(table, entry);
+    if (message) *message = MessageText(table, entry);
     return code;
 }
 
 std::string MessageText(HvMessageTable table, int entry) {
     const Table& t = TableOf(table);
-    if (entry < 0 || entry >= t.size)
-        return {};
-    if (static_cast<std::size_t>(entry) < t.loaded.size())
-        return t.loaded[static_cast<std::size_t>(entry)];
+    if (entry < 0 || entry >= t.size) return {};
+    if (static_cast<std::size_t>(entry) < t.loaded.size()) return t.loaded[static_cast<std::size_t>(entry)];
     return t.builtIn[entry];
 }
 
 std::string MessageText(int code) {
-    if (code == 0)
-        return MessageText(HvMessageTable::Framework, 0);
-    if (code <= -101 && code >= -119)
-        return MessageText(HvMessageTable::SnmpStatus, -code - 101);
-    if (code <= -201 && code >= -217)
-        return MessageText(HvMessageTable::SnmpV3, -code - 201);
-    if (code <= -301 && code >= -314)
-        return MessageText(HvMessageTable::Usm, -code - 301);
-    if (code <= -401 && code >= -423)
-        return MessageText(HvMessageTable::SnmpClass, -code - 401);
-    if (code <= -500 && code >= -528)
-        return MessageText(HvMessageTable::Framework, -code - 500);
-    if (code <= -1 && code >= -18)
-        return MessageText(HvMessageTable::Common, -code);
+    if (code == 0) return MessageText(HvMessageTable::Framework, 0);
+    if (code <= -101 && code >= -119) return MessageText(HvMessageTable::SnmpStatus, -code - 101);
+    if (code <= -201 && code >= -217) return MessageText(HvMessageTable::SnmpV3, -code - 201);
+    if (code <= -301 && code >= -314) return MessageText(HvMessageTable::Usm, -code - 301);
+    if (code <= -401 && code >= -423) return MessageText(HvMessageTable::SnmpClass, -code - 401);
+    if (code <= -500 && code >= -528) return MessageText(HvMessageTable::Framework, -code - 500);
+    if (code <= -1 && code >= -18) return MessageText(HvMessageTable::Common, -code);
     return MessageText(HvMessageTable::Framework, 28);
 }
 
@@ -257,15 +251,13 @@ std::vector<std::string> ReadLinesFromText(std::string_view content) {
     constexpr std::size_t kPiece = 1023;
     std::vector<std::string> lines;
     auto keep = [&lines](std::string_view piece) {
-        if (piece.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos)
-            lines.emplace_back(piece);
+        if (piece.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos) lines.emplace_back(piece);
     };
     while (!content.empty()) {
         std::size_t end = content.find('\n');
         std::string_view line = content.substr(0, end);
         content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // Over-long lines become several messages, as a fixed 1024-byte line buffer reads them.
         do {
             keep(line.substr(0, kPiece));
@@ -277,19 +269,16 @@ std::vector<std::string> ReadLinesFromText(std::string_view content) {
 
 std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
+    if (!in) return {};
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ReadLinesFromText(content);
 }
 
 bool LoadMessageFile(HvMessageTable table, const std::string& path) {
     std::vector<std::string> lines = ReadLines(path);
-    if (lines.empty())
-        return false;
+    if (lines.empty()) return false;
     Table& t = TableOf(table);
-    if (lines.size() > static_cast<std::size_t>(t.size))
-        lines.resize(static_cast<std::size_t>(t.size));
+    if (lines.size() > static_cast<std::size_t>(t.size)) lines.resize(static_cast<std::size_t>(t.size));
     for (std::string& line : lines)
         line = DecodeLineBreaks(line);
     t.loaded = std::move(lines);
@@ -300,8 +289,7 @@ void LoadMessageFiles(const std::string& folder) {
     for (int i = 0; i < static_cast<int>(Tables().size()); ++i) {
         auto table = static_cast<HvMessageTable>(i);
         std::string path = folder;
-        if (!path.empty() && path.back() != '/')
-            path += '/';
+        if (!path.empty() && path.back() != '/') path += '/';
         LoadMessageFile(table, path + MessageFileName(table));
     }
 }

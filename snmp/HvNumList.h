@@ -17,8 +17,7 @@ public:
 
     void Parse(std::string_view text) {
         numbers_.clear();
-        if (text.empty())
-            return;
+        if (text.empty()) return;
         std::size_t count = 1;
         for (char c : text)
             count += c == Delimiter;
@@ -42,14 +41,12 @@ public:
     int Count() const { return static_cast<int>(numbers_.size()); }
     // Raises -12 for an index outside 0..Count()-1.
     T operator[](int index) const {
-        if (index < 0 || index >= Count())
-            HvRaise(-12);
+        if (index < 0 || index >= Count()) HvRaise(-12);
         return numbers_[static_cast<std::size_t>(index)];
     }
     int IndexOf(T n) const {
         for (std::size_t i = 0; i < numbers_.size(); ++i)
-            if (numbers_[i] == n)
-                return static_cast<int>(i);
+            if (numbers_[i] == n) return static_cast<int>(i);
         return -1;
     }
 

@@ -4,6 +4,6 @@
 #include <string>
 
 struct HvSNMPDevice {
-    std::string Address = "127.0.0.1";   // IP address or DNS name
+    std::string Address = "127.0.0.1";  // IP address or DNS name
     std::uint16_t Port = 161;
 };

@@ -4,11 +4,11 @@
 #include <string>
 
 struct HvSNMPError {
-    std::int32_t Code = 0;          // 0 success, otherwise a framework code
-    std::int32_t ErrorIndex = 0;    // reply PDU's error index (asynchronous replies)
-    std::string Message;            // text of Code
-    std::string AgentAddress;       // replying agent (asynchronous replies)
+    std::int32_t Code = 0;        // 0 success, otherwise a framework code
+    std::int32_t ErrorIndex = 0;  // reply PDU's error index (asynchronous replies)
+    std::string Message;          // text of Code
+    std::string AgentAddress;     // replying agent (asynchronous replies)
     std::uint16_t AgentPort = 0;
-    std::uint8_t Finished = 0;      // asynchronous: nothing more comes for this exchange
-    std::int64_t Sequence = -1;     // ErrorCount after this failure; -1 in success notifications
+    std::uint8_t Finished = 0;   // asynchronous: nothing more comes for this exchange
+    std::int64_t Sequence = -1;  // ErrorCount after this failure; -1 in success notifications
 };

@@ -196,7 +196,8 @@ void HvSNMPRequest::ApplySelection(const std::string& columns, const std::vector
 }
 
 void HvSNMPRequest::DeriveAll(Stage stage) {
-    for (int i = 0; i < VarList.Count(); ++i) ComputeDerived(i, stage);
+    for (int i = 0; i < VarList.Count(); ++i)
+        ComputeDerived(i, stage);
 }
 
 // Scalar and one-row lists (and the read-back of a set): the k-th binding belongs to the
@@ -283,12 +284,14 @@ bool HvSNMPRequest::GetRow(std::uint8_t& ok, bool first) {
         return false;
     }
     switch (WalkStep(pdu, reply.Vbs, code)) {
-    case Step::Row: return true;
+    case Step::Row:
+        return true;
     case Step::V1Error:
         ok = 0;
         Report(code, message);
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -338,12 +341,13 @@ void HvSNMPRequest::SetAsync(DoneCallback callback, void* data, bool readValues,
     Send(std::move(callback), data, readValues, HvPduKind::Set, target, std::move(pdu));
 }
 
-void HvSNMPRequest::Send(DoneCallback callback, void* data, bool readValues, HvPduKind kind,
-                         const HvSnmpTarget& target, Pdu pdu) {
+void HvSNMPRequest::Send(DoneCallback callback, void* data, bool readValues, HvPduKind kind, const HvSnmpTarget& target,
+                         Pdu pdu) {
     std::weak_ptr<int> life = life_;
     const std::vector<HvVb> vbs = pdu.vbs;
     const int status = HvSnmpEngine::Instance().SendAsync(
-        target, kind, vbs, [this, life, callback, data, readValues, kind, target, sent = std::move(pdu)](const HvSnmpReply& r) {
+        target, kind, vbs,
+        [this, life, callback, data, readValues, kind, target, sent = std::move(pdu)](const HvSnmpReply& r) {
             // A request destroyed before its reply came has nobody left to tell.
             if (life.expired()) return;
             OnReply(callback, data, readValues, kind, target, sent, r);
@@ -379,12 +383,15 @@ void HvSNMPRequest::OnReply(const DoneCallback& callback, void* data, bool readV
         if ((error.Code == 0 && readValues) || (error.Code == kNoSuchName && walk)) {
             if (walk) {
                 switch (WalkStep(sent, vbs, error.Code)) {
-                case Step::Row: error.Finished = 0; break;
+                case Step::Row:
+                    error.Finished = 0;
+                    break;
                 case Step::V1End:
                     error.Code = TranslateStatus(0, &error.Message);
                     error.Finished = 1;
                     break;
-                default: error.Finished = 1;
+                default:
+                    error.Finished = 1;
                 }
             } else {
                 StoreScalars(sent, vbs);
@@ -426,7 +433,9 @@ std::string HvSNMPRequest::BuildIndex() {
     return index;
 }
 
-std::string HvSNMPRequest::DecodeIndex(int index, const std::string& rest) { return HvDecodeIndex(VarList, index, rest); }
+std::string HvSNMPRequest::DecodeIndex(int index, const std::string& rest) {
+    return HvDecodeIndex(VarList, index, rest);
+}
 
 std::string HvSNMPRequest::EncodeIndex(int index) { return HvEncodeIndex(VarList, index); }
 
@@ -441,7 +450,8 @@ void HvSNMPRequest::LoadValue(int index, HvVb& vb) {
     vb.Oid = oid;
 }
 
-bool HvSNMPRequest::IsEndOfColumn(const std::string& requested, const std::string& previous, const std::string& returned) {
+bool HvSNMPRequest::IsEndOfColumn(const std::string& requested, const std::string& previous,
+                                  const std::string& returned) {
     if (!VarList.IsTable()) return false;
     // Inside the column only below it: "1.2" must not take "1.20.1" for one of its cells.
     if (returned.size() > requested.size() && StartsWith(returned, requested) && returned[requested.size()] == '.')
@@ -461,13 +471,15 @@ std::string HvSNMPRequest::ExpandExpression(const std::string& formula, char mar
     size_t from = 0;
     while (true) {
         size_t at = text.find(marker, from);
-        while (at != std::string::npos && !(at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1]))))
+        while (at != std::string::npos &&
+               !(at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1]))))
             at = text.find(marker, at + 1);
         if (at == std::string::npos) break;
         size_t end = at + 1;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-        const int n = static_cast<int>(std::min<long long>(std::stoll(text.substr(at + 1, std::min<size_t>(end - at - 1, 10))),
-                                                           std::numeric_limits<int>::max()));
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        const int n = static_cast<int>(std::min<long long>(
+            std::stoll(text.substr(at + 1, std::min<size_t>(end - at - 1, 10))), std::numeric_limits<int>::max()));
         const HvSNMPVar& item = VarList.Item(n);
         std::string value = item.OptionList ? item.OptionList->ValueOf(item.Value) : item.Value;
         if (value == kNull) HvRaise(-512);
@@ -475,7 +487,9 @@ std::string HvSNMPRequest::ExpandExpression(const std::string& formula, char mar
         switch (item.Syntax) {
         case boolean:
         case bool8:
-        case bool16: inserted = value == "true" ? "1" : "0"; break;
+        case bool16:
+            inserted = value == "true" ? "1" : "0";
+            break;
         case integer:
         case counter:
         case guage:
@@ -485,9 +499,15 @@ std::string HvSNMPRequest::ExpandExpression(const std::string& formula, char mar
         case int8:
         case uint8:
         case int16:
-        case uint16: inserted = value; break;
-        case timeticks: inserted = std::to_string(HvReadTimeTicks(value)); break;
-        case bcdatetime: inserted = RealText(HvReadDayCount(value)); break;
+        case uint16:
+            inserted = value;
+            break;
+        case timeticks:
+            inserted = std::to_string(HvReadTimeTicks(value));
+            break;
+        case bcdatetime:
+            inserted = RealText(HvReadDayCount(value));
+            break;
         default:
             if (!quote) HvRaise(-513);
             inserted = "\"" + value + "\"";
@@ -507,16 +527,31 @@ void HvSNMPRequest::ComputeDerived(int index, Stage stage) {
     const double v = EvaluateNumber(ExpandExpression(formula, '$', false));
     std::string value;
     switch (item.Syntax) {
-    case boolean: value = v != 0 ? "true" : "false"; break;
-    case integer: value = std::to_string(Clamp<std::int32_t>(v)); break;
+    case boolean:
+        value = v != 0 ? "true" : "false";
+        break;
+    case integer:
+        value = std::to_string(Clamp<std::int32_t>(v));
+        break;
     case counter:
     case guage:
-    case uinteger: value = std::to_string(Clamp<std::uint32_t>(v)); break;
-    case timeticks: value = HvTimeTicksText(Clamp<std::uint32_t>(v)); break;
-    case counter64: value = std::to_string(Clamp<std::uint64_t>(v)); break;
-    case double_: value = HvGeneralText(v); break;
-    case bcdatetime: value = HvDayCountText(v); break;
-    default: HvRaise(-513);
+    case uinteger:
+        value = std::to_string(Clamp<std::uint32_t>(v));
+        break;
+    case timeticks:
+        value = HvTimeTicksText(Clamp<std::uint32_t>(v));
+        break;
+    case counter64:
+        value = std::to_string(Clamp<std::uint64_t>(v));
+        break;
+    case double_:
+        value = HvGeneralText(v);
+        break;
+    case bcdatetime:
+        value = HvDayCountText(v);
+        break;
+    default:
+        HvRaise(-513);
     }
     item.Value = item.OptionList ? item.OptionList->TextOf(value) : value;
 }

@@ -55,7 +55,7 @@ public:
 
     ErrorFunction OnError;
     std::uint8_t UseGetNext = 0;
-    std::uint32_t Timeout;          // per try, hundredths of a second
+    std::uint32_t Timeout;  // per try, hundredths of a second
     std::int32_t Retries = 1;
     std::string Address;
     std::uint16_t Port;
@@ -81,7 +81,7 @@ private:
     enum class Step { Row, End, V1End, V1Error };
     struct Pdu {
         std::vector<HvVb> vbs;
-        std::vector<int> items;   // list item of each binding
+        std::vector<int> items;  // list item of each binding
     };
 
     HvSnmpTarget MakeTarget(bool write) const;
@@ -97,6 +97,6 @@ private:
     void OnReply(const DoneCallback& callback, void* data, bool readValues, HvPduKind kind, const HvSnmpTarget& target,
                  const Pdu& sent, const struct HvSnmpReply& reply);
 
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);   // watched by pending completions
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);  // watched by pending completions
     int inCallback_ = 0;
 };

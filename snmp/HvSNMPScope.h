@@ -3,6 +3,6 @@
 #include <string>
 
 struct HvSNMPScope {
-    std::string ContextEngineID;   // raw octets; empty: the agent's own engine
+    std::string ContextEngineID;  // raw octets; empty: the agent's own engine
     std::string ContextName;
 };

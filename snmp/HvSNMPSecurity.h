@@ -10,11 +10,11 @@ struct HvSNMPSecurity {
     static std::string DefaultReadCommunity();
     static std::string DefaultWriteCommunity();
 
-    std::uint8_t Version = 0;          // 0 v1, 1 v2c, 3 v3
+    std::uint8_t Version = 0;  // 0 v1, 1 v2c, 3 v3
     std::string ReadCommunity = DefaultReadCommunity();
     std::string WriteCommunity = DefaultWriteCommunity();
-    std::int32_t SecurityModel = 1;    // RFC 3411 numbering, 3 = USM
-    std::int32_t SecurityLevel = 1;    // 1 noAuthNoPriv, 2 authNoPriv, 3 authPriv
+    std::int32_t SecurityModel = 1;  // RFC 3411 numbering, 3 = USM
+    std::int32_t SecurityLevel = 1;  // 1 noAuthNoPriv, 2 authNoPriv, 3 authPriv
     std::string SecurityName;
     std::string AuthPassword;
     std::string PrivPassword;

@@ -42,7 +42,8 @@ bool SnmpSessionOpen() { return sessionOpen; }
 
 void OpenSnmpSession(const std::string& directory) {
     const std::string folder = directory.empty() ? HvStateDirectory() : directory;
-    const std::string path = folder.back() == '/' ? folder + HvBootCounterFileName : folder + "/" + HvBootCounterFileName;
+    const std::string path =
+        folder.back() == '/' ? folder + HvBootCounterFileName : folder + "/" + HvBootCounterFileName;
 
     int boots = 0;
     const int loaded = HvBootCounter::Load(path, HvLocalEngineId, boots);
@@ -50,7 +51,7 @@ void OpenSnmpSession(const std::string& directory) {
         boots = 0;
     else if (loaded != HvBootCounter::Found)
         HvRaise(-507);
-    if (boots < INT_MAX) ++boots;   // the count latches at its maximum
+    if (boots < INT_MAX) ++boots;  // the count latches at its maximum
     if (HvBootCounter::Save(path, HvLocalEngineId, boots) != HvBootCounter::Found) HvRaise(-508);
 
     HvSnmpEngine& engine = HvSnmpEngine::Instance();

@@ -10,7 +10,7 @@
 extern HvSNMPDevice DefaultDevice;
 extern HvSNMPScope DefaultScope;
 extern HvSNMPSecurity DefaultSecurity;
-extern std::uint32_t DefaultTimeout;   // hundredths of a second, copied into new requests
+extern std::uint32_t DefaultTimeout;  // hundredths of a second, copied into new requests
 
 inline constexpr const char* HvLocalEngineId = "RyVIOY_XQ_Xbutfqdqaev";
 inline constexpr const char* HvBootCounterFileName = "HvSNMP_PP_BootCounter";

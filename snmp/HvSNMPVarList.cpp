@@ -10,8 +10,7 @@ HvSNMPVarList::HvSNMPVarList(const HvSNMPVarDef* defs, std::uint8_t itemType, in
 }
 
 void HvSNMPVarList::AddVars(const HvSNMPVarDef* defs) {
-    if (!defs)
-        return;
+    if (!defs) return;
     std::size_t count = 0;
     while (defs[count].Oid)
         ++count;
@@ -21,8 +20,7 @@ void HvSNMPVarList::AddVars(const HvSNMPVarDef* defs) {
 }
 
 void HvSNMPVarList::Assign(const HvSNMPVarList& source) {
-    if (&source == this)
-        return;
+    if (&source == this) return;
     items_ = source.items_;
     ItemType = source.ItemType;
     PKeyCount = source.PKeyCount;
@@ -30,8 +28,7 @@ void HvSNMPVarList::Assign(const HvSNMPVarList& source) {
 }
 
 HvSNMPVar& HvSNMPVarList::Item(int index) {
-    if (index < 0 || index >= Count())
-        HvRaise(-12);
+    if (index < 0 || index >= Count()) HvRaise(-12);
     return items_[static_cast<std::size_t>(index)];
 }
 

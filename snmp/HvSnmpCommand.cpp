@@ -18,17 +18,16 @@ struct Named {
 
 const Named kVersions[] = {{"1", 0}, {"2c", 1}, {"3", 3}};
 const Named kLevels[] = {{"noAuthNoPriv", 1}, {"authNoPriv", 2}, {"authPriv", 3}};
-const Named kAuth[] = {{"MD5", 2},     {"SHA", 3},     {"SHA-224", 4}, {"SHA-256", 5},
-                       {"SHA-384", 6}, {"SHA-512", 7}, {"SHA1", 3},    {"SHA224", 4},
-                       {"SHA256", 5},  {"SHA384", 6},  {"SHA512", 7}};
-const Named kPriv[] = {{"DES", 2},      {"AES", 4},       {"AES-128", 4},   {"AES128", 4},
-                       {"AES-192", 20}, {"AES-256", 21},  {"AES192", 20},   {"AES256", 21},
+const Named kAuth[] = {{"MD5", 2},  {"SHA", 3},    {"SHA-224", 4}, {"SHA-256", 5}, {"SHA-384", 6}, {"SHA-512", 7},
+                       {"SHA1", 3}, {"SHA224", 4}, {"SHA256", 5},  {"SHA384", 6},  {"SHA512", 7}};
+const Named kPriv[] = {{"DES", 2},        {"AES", 4},        {"AES-128", 4},  {"AES128", 4},
+                       {"AES-192", 20},   {"AES-256", 21},   {"AES192", 20},  {"AES256", 21},
                        {"AES-192-C", 23}, {"AES-256-C", 24}, {"AES192C", 23}, {"AES256C", 24}};
 
 bool SameText(const std::string& a, const char* b) {
     const std::string other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(),
+                                                  [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 bool IsNumber(const std::string& s) {
@@ -52,7 +51,8 @@ std::uint32_t SyntaxCode(const std::string& name) {
 
 std::string HexBytes(std::string text) {
     if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
-    if (text.size() % 2 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (text.size() % 2 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
         throw std::invalid_argument("the context engine ID must be hexadecimal digits");
     return HvReadHex(text);
 }
@@ -171,7 +171,8 @@ HvSnmpCommand HvSnmpCommand::Parse(const std::vector<std::string>& args, std::st
             const std::string t = value(a);
             char* end = nullptr;
             const double seconds = std::strtod(t.c_str(), &end);
-            if (t.empty() || *end || !(seconds > 0) || seconds > 4e7) throw std::invalid_argument("bad time-out \"" + t + "\"");
+            if (t.empty() || *end || !(seconds > 0) || seconds > 4e7)
+                throw std::invalid_argument("bad time-out \"" + t + "\"");
             c.Timeout = static_cast<std::uint32_t>(std::max(1.0, std::round(seconds * 100)));
         } else if (a == "-r") {
             const std::string r = value(a);

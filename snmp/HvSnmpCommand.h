@@ -40,11 +40,11 @@ struct HvSnmpCommand {
     HvSNMPDevice Device;
     HvSNMPScope Scope;
     HvSNMPSecurity Security;
-    std::uint32_t Timeout = 0;      // hundredths of a second; 0: the session default
+    std::uint32_t Timeout = 0;  // hundredths of a second; 0: the session default
     std::int32_t Retries = 1;
     bool Async = false;
-    bool Row = false;               // get/set: one table row (the OIDs carry the instance)
+    bool Row = false;  // get/set: one table row (the OIDs carry the instance)
     int Keys = 0;
-    std::string Filter;             // walk: row filter condition
-    std::vector<Item> Items;        // walk: the key items first
+    std::string Filter;       // walk: row filter condition
+    std::vector<Item> Items;  // walk: the key items first
 };

@@ -40,25 +40,38 @@ constexpr int MpInvalidMessage = -1405;
 
 int FromLibError(int e) {
     switch (e) {
-    case SNMPERR_TIMEOUT: return HvSnmpEngine::StatusTimeout;
+    case SNMPERR_TIMEOUT:
+        return HvSnmpEngine::StatusTimeout;
     case SNMPERR_UNKNOWN_USER_NAME:
-    case SNMPERR_USM_UNKNOWNSECURITYNAME: return UsmUnknownName;
+    case SNMPERR_USM_UNKNOWNSECURITYNAME:
+        return UsmUnknownName;
     case SNMPERR_AUTHENTICATION_FAILURE:
-    case SNMPERR_USM_AUTHENTICATIONFAILURE: return UsmAuthenticationFailure;
+    case SNMPERR_USM_AUTHENTICATIONFAILURE:
+        return UsmAuthenticationFailure;
     case SNMPERR_UNSUPPORTED_SEC_LEVEL:
-    case SNMPERR_USM_UNSUPPORTEDSECURITYLEVEL: return UsmUnsupportedLevel;
+    case SNMPERR_USM_UNSUPPORTEDSECURITYLEVEL:
+        return UsmUnsupportedLevel;
     case SNMPERR_DECRYPTION_ERR:
-    case SNMPERR_USM_DECRYPTIONERROR: return UsmDecryptionError;
+    case SNMPERR_USM_DECRYPTIONERROR:
+        return UsmDecryptionError;
     case SNMPERR_UNKNOWN_ENG_ID:
-    case SNMPERR_USM_UNKNOWNENGINEID: return UsmUnknownEngineId;
+    case SNMPERR_USM_UNKNOWNENGINEID:
+        return UsmUnknownEngineId;
     case SNMPERR_NOT_IN_TIME_WINDOW:
-    case SNMPERR_USM_NOTINTIMEWINDOW: return UsmNotInTimeWindow;
-    case SNMPERR_USM_ENCRYPTIONERROR: return UsmEncryptionError;
-    case SNMPERR_USM_PARSEERROR: return UsmParseError;
-    case SNMPERR_USM_GENERICERROR: return UsmError;
-    case SNMPERR_UNKNOWN_SEC_MODEL: return MpUnsupportedModel;
-    case SNMPERR_INVALID_MSG: return MpInvalidMessage;
-    default: return HvSnmpEngine::StatusGeneralError;
+    case SNMPERR_USM_NOTINTIMEWINDOW:
+        return UsmNotInTimeWindow;
+    case SNMPERR_USM_ENCRYPTIONERROR:
+        return UsmEncryptionError;
+    case SNMPERR_USM_PARSEERROR:
+        return UsmParseError;
+    case SNMPERR_USM_GENERICERROR:
+        return UsmError;
+    case SNMPERR_UNKNOWN_SEC_MODEL:
+        return MpUnsupportedModel;
+    case SNMPERR_INVALID_MSG:
+        return MpInvalidMessage;
+    default:
+        return HvSnmpEngine::StatusGeneralError;
     }
 }
 
@@ -131,7 +144,8 @@ bool AddBinding(netsnmp_pdu* pdu, const HvVb& vb) {
         return snmp_pdu_add_variable(pdu, name.data(), nameLength, type, vb.Bytes.data(), vb.Bytes.size()) != nullptr;
     case HvVbType::ObjectId: {
         std::vector<oid> ids(vb.Ids.begin(), vb.Ids.end());
-        return snmp_pdu_add_variable(pdu, name.data(), nameLength, type, ids.data(), ids.size() * sizeof(oid)) != nullptr;
+        return snmp_pdu_add_variable(pdu, name.data(), nameLength, type, ids.data(), ids.size() * sizeof(oid)) !=
+               nullptr;
     }
     default:
         return snmp_pdu_add_variable(pdu, name.data(), nameLength, ASN_NULL, nullptr, 0) != nullptr;
@@ -167,7 +181,8 @@ HvVb ToVb(const netsnmp_variable_list* v) {
         break;
     case ASN_OBJECT_ID:
         vb.Type = HvVbType::ObjectId;
-        for (size_t i = 0; i < v->val_len / sizeof(oid); ++i) vb.Ids.push_back(static_cast<std::uint32_t>(v->val.objid[i]));
+        for (size_t i = 0; i < v->val_len / sizeof(oid); ++i)
+            vb.Ids.push_back(static_cast<std::uint32_t>(v->val.objid[i]));
         break;
     case SNMP_NOSUCHOBJECT:
     case SNMP_NOSUCHINSTANCE:
@@ -207,7 +222,9 @@ std::string PeerName(const std::string& address, std::uint16_t port, sockaddr_st
     return peer;
 }
 
-std::string Bytes(const u_char* p, size_t n) { return p && n ? std::string(reinterpret_cast<const char*>(p), n) : std::string(); }
+std::string Bytes(const u_char* p, size_t n) {
+    return p && n ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
+}
 
 template <typename T>
 T* DupBytes(const std::string& s) {
@@ -219,7 +236,7 @@ T* DupBytes(const std::string& s) {
 }  // namespace
 
 struct HvSnmpEngine::Session {
-    std::string peerKey;        // address/port, for the engine-ID cache
+    std::string peerKey;  // address/port, for the engine-ID cache
     void* handle = nullptr;
     bool async = false;
     bool v3 = false;
@@ -286,15 +303,21 @@ bool HvSnmpEngine::IsValidAddress(const std::string& address) {
 
 HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool async, int& status) {
     status = StatusOk;
-    if (!initialised_) Initialise({}, 1);   // never let the library read its configuration
+    if (!initialised_) Initialise({}, 1);  // never let the library read its configuration
     const bool v3 = t.Version == 3;
     const ProtocolOid* auth = nullptr;
     const ProtocolOid* priv = nullptr;
     if (v3) {
         auth = FindProtocol(kAuthProtocols, t.AuthProtocol);
         priv = FindProtocol(kPrivProtocols, t.PrivProtocol);
-        if (!auth) { status = StatusUnsupportedAuth; return nullptr; }
-        if (!priv) { status = StatusUnsupportedPriv; return nullptr; }
+        if (!auth) {
+            status = StatusUnsupportedAuth;
+            return nullptr;
+        }
+        if (!priv) {
+            status = StatusUnsupportedPriv;
+            return nullptr;
+        }
         if ((t.SecurityLevel >= 2 && t.AuthProtocol == 1) || (t.SecurityLevel >= 3 && t.PrivProtocol == 1) ||
             t.SecurityLevel < 1 || t.SecurityLevel > 3) {
             status = UsmUnsupportedLevel;
@@ -311,7 +334,10 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
     sockaddr_storage agent{};
     socklen_t agentLength = 0;
     const std::string peer = PeerName(t.Address, t.Port, &agent, &agentLength);
-    if (peer.empty()) { status = UsmAddressError; return nullptr; }
+    if (peer.empty()) {
+        status = UsmAddressError;
+        return nullptr;
+    }
 
     netsnmp_session init;
     snmp_sess_init(&init);
@@ -351,7 +377,10 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
     void* handle = snmp_sess_open(&init);
     explicit_bzero(init.securityAuthKey, sizeof init.securityAuthKey);
     explicit_bzero(init.securityPrivKey, sizeof init.securityPrivKey);
-    if (!handle) { status = StatusGeneralError; return nullptr; }
+    if (!handle) {
+        status = StatusGeneralError;
+        return nullptr;
+    }
 
     auto s = std::make_unique<Session>();
     s->handle = handle;
@@ -361,7 +390,7 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
     s->agent = agent;
     s->agentLength = agentLength;
     s->securityName = t.SecurityName;
-    s->securityLevel = t.SecurityLevel == 3 ? SNMP_SEC_LEVEL_AUTHPRIV
+    s->securityLevel = t.SecurityLevel == 3   ? SNMP_SEC_LEVEL_AUTHPRIV
                        : t.SecurityLevel == 2 ? SNMP_SEC_LEVEL_AUTHNOPRIV
                                               : SNMP_SEC_LEVEL_NOAUTH;
     Session* raw = s.get();
@@ -408,10 +437,12 @@ int HvSnmpEngine::RegisterUser(Session& s) {
     netsnmp_session* ss = snmp_sess_session(s.handle);
     usmUser* user = usm_get_user(ss->securityEngineID, ss->securityEngineIDLen, ss->securityName);
     if (user && !s.userAuthKey.empty() == (user->authKeyLen != 0) &&
-        snmp_oid_compare(user->authProtocol, user->authProtocolLen, ss->securityAuthProto, ss->securityAuthProtoLen) == 0 &&
-        snmp_oid_compare(user->privProtocol, user->privProtocolLen, ss->securityPrivProto, ss->securityPrivProtoLen) == 0 &&
-        Bytes(user->authKey, user->authKeyLen) == s.userAuthKey && Bytes(user->privKey, user->privKeyLen) == s.userPrivKey &&
-        (ss->flags & SNMP_FLAGS_USER_CREATED))
+        snmp_oid_compare(user->authProtocol, user->authProtocolLen, ss->securityAuthProto, ss->securityAuthProtoLen) ==
+            0 &&
+        snmp_oid_compare(user->privProtocol, user->privProtocolLen, ss->securityPrivProto, ss->securityPrivProtoLen) ==
+            0 &&
+        Bytes(user->authKey, user->authKeyLen) == s.userAuthKey &&
+        Bytes(user->privKey, user->privKeyLen) == s.userPrivKey && (ss->flags & SNMP_FLAGS_USER_CREATED))
         return StatusOk;
     if (user) {
         usm_remove_user(user);
@@ -435,9 +466,9 @@ int HvSnmpEngine::StartExchange(Session& s, HvPduKind kind, const std::vector<Hv
     netsnmp_session* ss = snmp_sess_session(s.handle);
     ss->timeout = static_cast<long>(t.Timeout) * 10000L;
     ss->retries = t.Retries < 0 ? 0 : t.Retries;
-    netsnmp_pdu* pdu = snmp_pdu_create(kind == HvPduKind::Get ? SNMP_MSG_GET
+    netsnmp_pdu* pdu = snmp_pdu_create(kind == HvPduKind::Get       ? SNMP_MSG_GET
                                        : kind == HvPduKind::GetNext ? SNMP_MSG_GETNEXT
-                                                                   : SNMP_MSG_SET);
+                                                                    : SNMP_MSG_SET);
     if (s.v3) {
         pdu->contextName = DupBytes<char>(t.ContextName + '\0');
         pdu->contextNameLen = t.ContextName.size();
@@ -455,7 +486,8 @@ int HvSnmpEngine::StartExchange(Session& s, HvPduKind kind, const std::vector<Hv
             return StatusGeneralError;
         }
     }
-    if (snmp_sess_async_send(s.handle, pdu, &HvSnmpEngineCallback, reinterpret_cast<void*>(static_cast<std::intptr_t>(id))) == 0) {
+    if (snmp_sess_async_send(s.handle, pdu, &HvSnmpEngineCallback,
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(id))) == 0) {
         const int st = SessionError(s.handle);
         snmp_free_pdu(pdu);
         return st;
@@ -509,8 +541,8 @@ void HvSnmpEngine::PollProbe(Session& s) {
         if (!HvEngineIdProbe::Parse(std::string_view(buffer, static_cast<size_t>(n)), report) ||
             report.MessageId != s.probeId || report.EngineId.empty())
             continue;
-        set_enginetime(reinterpret_cast<const u_char*>(report.EngineId.data()), static_cast<u_int>(report.EngineId.size()),
-                       report.Boots, report.Time, TRUE);
+        set_enginetime(reinterpret_cast<const u_char*>(report.EngineId.data()),
+                       static_cast<u_int>(report.EngineId.size()), report.Boots, report.Time, TRUE);
         EndProbe(s);
         OnDiscovered(s, StatusOk, report.EngineId);
         return;
@@ -559,7 +591,8 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
         } else {
             reply.Status = static_cast<int>(pdu->errstat);
             reply.ErrorIndex = static_cast<int>(pdu->errindex);
-            for (const netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable) reply.Vbs.push_back(ToVb(v));
+            for (const netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable)
+                reply.Vbs.push_back(ToVb(v));
             if (reply.Vbs.empty()) reply.Vbs = ex.sent;
         }
         break;
@@ -613,7 +646,8 @@ void HvSnmpEngine::DeliverReady() {
 void HvSnmpEngine::PumpUntil(Session& s, const std::function<bool()>& done) {
     while (!done()) {
         if (s.probeFd >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(s.probeDeadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(s.probeDeadline -
+                                                                                    std::chrono::steady_clock::now());
             fd_set probe;
             FD_ZERO(&probe);
             FD_SET(s.probeFd, &probe);
@@ -632,7 +666,7 @@ void HvSnmpEngine::PumpUntil(Session& s, const std::function<bool()>& done) {
         timeval tv{};
         int block = 1;
         snmp_sess_select_info(s.handle, &numfds, &fds, &tv, &block);
-        if (block) return;   // nothing outstanding on this session: the caller finishes the exchange
+        if (block) return;  // nothing outstanding on this session: the caller finishes the exchange
         const int n = select(numfds, &fds, nullptr, nullptr, &tv);
         if (n > 0)
             snmp_sess_read(s.handle, &fds);

@@ -23,9 +23,9 @@ struct snmp_session;
 struct snmp_pdu;
 
 struct HvSnmpReply {
-    int Status = 0;            // SNMP++ numbering
+    int Status = 0;  // SNMP++ numbering
     int ErrorIndex = 0;
-    std::vector<HvVb> Vbs;     // the response's bindings, or the sent ones when none came back
+    std::vector<HvVb> Vbs;  // the response's bindings, or the sent ones when none came back
 };
 
 class HvSnmpEngine {
@@ -59,8 +59,8 @@ public:
     int SendAsync(const HvSnmpTarget& target, HvPduKind kind, const std::vector<HvVb>& vbs, Completion done);
 
     // Event delivery for asynchronous sessions.
-    void ProcessEvents();             // readable sockets, time-outs and retries
-    void ReadSocket(int fd);          // one socket is readable
+    void ProcessEvents();     // readable sockets, time-outs and retries
+    void ReadSocket(int fd);  // one socket is readable
     std::vector<int> AsyncSockets() const;
     // Called whenever the set of asynchronous sockets changes.
     void SetSocketsChangedHandler(std::function<void()> handler) { socketsChanged_ = std::move(handler); }
@@ -75,8 +75,7 @@ public:
 private:
     HvSnmpEngine() = default;
     Session* SessionFor(const HvSnmpTarget& target, bool async, int& status);
-    int StartExchange(Session& s, HvPduKind kind, const std::vector<HvVb>& vbs, const HvSnmpTarget& target,
-                      long id);
+    int StartExchange(Session& s, HvPduKind kind, const std::vector<HvVb>& vbs, const HvSnmpTarget& target, long id);
     void Discover(Session& s);
     void SendProbe(Session& s);
     void PollProbe(Session& s);
@@ -97,7 +96,7 @@ private:
     long nextId_ = 1;
     std::map<std::string, std::unique_ptr<Session>> sessions_;
     std::map<long, std::unique_ptr<Exchange>> exchanges_;
-    std::deque<long> ready_;   // finished asynchronous exchanges not yet handed to their caller
-    std::map<std::string, std::string> engineIds_;   // "address/port" -> discovered engine ID
+    std::deque<long> ready_;                        // finished asynchronous exchanges not yet handed to their caller
+    std::map<std::string, std::string> engineIds_;  // "address/port" -> discovered engine ID
     std::function<void()> socketsChanged_;
 };

@@ -2,7 +2,6 @@
 
 #include "HvSnmpEngine.h"
 
-
 #include <algorithm>
 
 HvSnmpEventProcessor& HvSnmpEventProcessor::Instance() {
@@ -48,8 +47,7 @@ void HvSnmpEventProcessor::RefreshSockets() {
     for (int fd : fds) {
         if (notifiers_.count(fd)) continue;
         auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        connect(notifier.get(), &QSocketNotifier::activated, this,
-                [fd] { HvSnmpEngine::Instance().ReadSocket(fd); });
+        connect(notifier.get(), &QSocketNotifier::activated, this, [fd] { HvSnmpEngine::Instance().ReadSocket(fd); });
         notifiers_.emplace(fd, std::move(notifier));
     }
 }

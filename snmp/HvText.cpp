@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 std::string ReplaceAll(std::string_view text, std::string_view placeholder, std::string_view value) {
-    if (placeholder.empty())
-        return std::string(text);
+    if (placeholder.empty()) return std::string(text);
     std::string out;
     std::size_t from = 0;
-    for (std::size_t at; (at = text.find(placeholder, from)) != std::string_view::npos; from = at + placeholder.size()) {
+    for (std::size_t at; (at = text.find(placeholder, from)) != std::string_view::npos;
+         from = at + placeholder.size()) {
         out.append(text.substr(from, at - from));
         out.append(value);
     }
@@ -39,14 +39,12 @@ std::string HvGeneralText(double value) {
     // when a formula's partial result is put back into its text.
     std::string s = buf;
     std::size_t e = s.find('E');
-    if (e == std::string::npos)
-        return s;
+    if (e == std::string::npos) return s;
     std::string mantissa = s.substr(0, e);
     std::string exponent = s.substr(e + 1);
     std::string sign;
     if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
-        if (exponent[0] == '-')
-            sign = "-";
+        if (exponent[0] == '-') sign = "-";
         exponent.erase(0, 1);
     }
     while (exponent.size() > 1 && exponent[0] == '0')

@@ -47,9 +47,25 @@ bool IsOctetSyntax(std::uint32_t s) { return s == octetstr || s == bitstr || s =
 
 bool IsKnownSyntax(std::uint32_t s) {
     switch (s) {
-    case boolean: case integer: case bitstr: case octetstr: case null: case objectid: case ipaddress:
-    case counter: case guage: case timeticks: case opaque: case nsapaddr: case counter64: case uinteger:
-    case double_: case macaddress: case datetime: case bcdatetime: case displaystr:
+    case boolean:
+    case integer:
+    case bitstr:
+    case octetstr:
+    case null:
+    case objectid:
+    case ipaddress:
+    case counter:
+    case guage:
+    case timeticks:
+    case opaque:
+    case nsapaddr:
+    case counter64:
+    case uinteger:
+    case double_:
+    case macaddress:
+    case datetime:
+    case bcdatetime:
+    case displaystr:
         return true;
     default:
         return false;
@@ -65,8 +81,7 @@ std::int32_t ReadInt32(std::string_view text) {
 
 std::uint32_t ReadUInt32(std::string_view text) {
     std::int64_t v = HvAtol(text);
-    if (v < 0)
-        return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::max<std::int64_t>(v, INT32_MIN)));
+    if (v < 0) return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::max<std::int64_t>(v, INT32_MIN)));
     return static_cast<std::uint32_t>(std::min<std::int64_t>(v, UINT32_MAX));
 }
 
@@ -81,8 +96,7 @@ std::string UDecimal(std::uint64_t v) { return std::to_string(v); }
 std::string DottedBytes(std::string_view b) {
     std::string out;
     for (std::size_t i = 0; i < b.size(); ++i) {
-        if (i)
-            out += '.';
+        if (i) out += '.';
         out += std::to_string(static_cast<std::uint8_t>(b[i]));
     }
     return out;
@@ -98,34 +112,42 @@ std::string WithOptionValue(const HvSNMPVar& item) {
 
 std::string Text(const HvSNMPVar& item, const HvVb& vb) {
     const std::uint32_t s = item.Syntax;
-    if (IsOctetSyntax(s) || s == macaddress)
-        return IsBytesType(vb.Type) ? HvHexText(vb.Bytes) : std::string();
-    if (s == displaystr)
-        return IsBytesType(vb.Type) ? std::string(vb.Bytes.c_str()) : std::string();
+    if (IsOctetSyntax(s) || s == macaddress) return IsBytesType(vb.Type) ? HvHexText(vb.Bytes) : std::string();
+    if (s == displaystr) return IsBytesType(vb.Type) ? std::string(vb.Bytes.c_str()) : std::string();
     if (IsNumericType(vb.Type)) {
         const std::int64_t n = NumberOf(vb);
         switch (s) {
-        case boolean: return n != 0 ? "true" : "false";
-        case integer: return Decimal(vb.Type == HvVbType::Counter64 ? n : static_cast<std::int32_t>(n));
+        case boolean:
+            return n != 0 ? "true" : "false";
+        case integer:
+            return Decimal(vb.Type == HvVbType::Counter64 ? n : static_cast<std::int32_t>(n));
         case counter:
         case guage:
-        case uinteger: return UDecimal(static_cast<std::uint32_t>(n));
-        case timeticks: return HvTimeTicksText(static_cast<std::uint32_t>(n));
-        case counter64: return UDecimal(vb.Type == HvVbType::Counter64 ? vb.U64 : static_cast<std::uint32_t>(n));
-        default: return kNull;
+        case uinteger:
+            return UDecimal(static_cast<std::uint32_t>(n));
+        case timeticks:
+            return HvTimeTicksText(static_cast<std::uint32_t>(n));
+        case counter64:
+            return UDecimal(vb.Type == HvVbType::Counter64 ? vb.U64 : static_cast<std::uint32_t>(n));
+        default:
+            return kNull;
         }
     }
-    if (vb.Type == HvVbType::ObjectId && s == objectid)
-        return vb.Ids.empty() ? kNull : HvOidText(vb.Ids);
+    if (vb.Type == HvVbType::ObjectId && s == objectid) return vb.Ids.empty() ? kNull : HvOidText(vb.Ids);
     if (IsBytesType(vb.Type)) {
         const std::string& b = vb.Bytes;
         switch (s) {
         case ipaddress:
-        case nsapaddr: return b.size() >= 4 ? DottedBytes(std::string_view(b).substr(0, 4)) : kNull;
-        case double_: return b.size() >= 8 ? HvGeneralText(HvBytesDouble(b)) : kNull;
-        case bcdatetime: return b.size() >= 8 ? HvDayCountText(HvBytesDouble(b)) : kNull;
-        case datetime: return b.size() >= 8 ? HvDateTime::FromWire(b).ToText() : kNull;
-        default: return kNull;
+        case nsapaddr:
+            return b.size() >= 4 ? DottedBytes(std::string_view(b).substr(0, 4)) : kNull;
+        case double_:
+            return b.size() >= 8 ? HvGeneralText(HvBytesDouble(b)) : kNull;
+        case bcdatetime:
+            return b.size() >= 8 ? HvDayCountText(HvBytesDouble(b)) : kNull;
+        case datetime:
+            return b.size() >= 8 ? HvDateTime::FromWire(b).ToText() : kNull;
+        default:
+            return kNull;
         }
     }
     return kNull;
@@ -137,14 +159,12 @@ std::string OidTail(const std::vector<std::uint32_t>& ids, std::size_t from) {
 }
 
 void AppendId(std::string& out, std::uint64_t id) {
-    if (!out.empty())
-        out += '.';
+    if (!out.empty()) out += '.';
     out += std::to_string(id);
 }
 
 void AppendBytes(std::string& out, std::string_view bytes, bool withCount) {
-    if (withCount)
-        AppendId(out, bytes.size());
+    if (withCount) AppendId(out, bytes.size());
     for (char c : bytes)
         AppendId(out, static_cast<std::uint8_t>(c));
 }
@@ -156,8 +176,7 @@ std::int64_t HvAtol(std::string_view text) {
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::int64_t v = 0;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         if (v > (INT64_MAX - 9) / 10) {
@@ -172,10 +191,8 @@ std::int64_t HvAtol(std::string_view text) {
 std::uint64_t HvReadCounter64(std::string_view text) {
     std::string s(text);
     long double v = std::strtold(s.c_str(), nullptr);
-    if (!(v > 0))
-        return 0;
-    if (v >= 18446744073709551615.0L)
-        return UINT64_MAX;
+    if (!(v > 0)) return 0;
+    if (v >= 18446744073709551615.0L) return UINT64_MAX;
     return static_cast<std::uint64_t>(v);
 }
 
@@ -211,8 +228,7 @@ std::uint32_t HvReadTimeTicks(std::string_view text) {
         total += number(text.substr(0, word)) * 8640000;
         rest = text.substr(word + wordLength);
     }
-    if (std::size_t comma = rest.find(','); comma != std::string_view::npos)
-        rest = rest.substr(comma + 1);
+    if (std::size_t comma = rest.find(','); comma != std::string_view::npos) rest = rest.substr(comma + 1);
     if (std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
         total += number(rest.substr(0, colon)) * 360000;
         rest = rest.substr(colon + 1);
@@ -243,12 +259,11 @@ std::string HvHexText(std::string_view bytes) {
 std::string HvReadHex(std::string_view text) {
     std::string digits;
     for (char c : text) {
-        if (c == ' ')
-            continue;
-        int v = std::isdigit(static_cast<unsigned char>(c))   ? c - '0'
-                : (c >= 'a' && c <= 'f')                     ? c - 'a' + 10
-                : (c >= 'A' && c <= 'F')                     ? c - 'A' + 10
-                                                             : 0;
+        if (c == ' ') continue;
+        int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                            : 0;
         digits += static_cast<char>(v);
     }
     std::string bytes;
@@ -271,23 +286,19 @@ std::string HvOidText(const std::vector<std::uint32_t>& ids) {
 
 bool HvParseOid(std::string_view text, std::vector<std::uint32_t>& ids) {
     ids.clear();
-    if (!text.empty() && text.front() == '.')
-        text.remove_prefix(1);
-    if (text.empty())
-        return true;
+    if (!text.empty() && text.front() == '.') text.remove_prefix(1);
+    if (text.empty()) return true;
     std::uint64_t v = 0;
     bool digits = false;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '.') {
-            if (!digits)
-                return false;
+            if (!digits) return false;
             ids.push_back(static_cast<std::uint32_t>(v));
             v = 0;
             digits = false;
         } else if (std::isdigit(static_cast<unsigned char>(text[i]))) {
             v = v * 10 + static_cast<std::uint64_t>(text[i] - '0');
-            if (v > UINT32_MAX)
-                return false;
+            if (v > UINT32_MAX) return false;
             digits = true;
         } else {
             return false;
@@ -298,31 +309,26 @@ bool HvParseOid(std::string_view text, std::vector<std::uint32_t>& ids) {
 
 bool HvParseIpAddress(std::string_view text, std::string& fourBytes) {
     std::vector<std::uint32_t> parts;
-    if (text.empty() || text.front() == '.' || !HvParseOid(text, parts) || parts.size() != 4)
-        return false;
+    if (text.empty() || text.front() == '.' || !HvParseOid(text, parts) || parts.size() != 4) return false;
     fourBytes.clear();
     for (std::uint32_t p : parts) {
-        if (p > 255)
-            return false;
+        if (p > 255) return false;
         fourBytes += static_cast<char>(p);
     }
     return true;
 }
 
 std::string HvStoreText(const HvSNMPVar& item, const HvVb& vb) {
-    if (!IsKnownSyntax(item.Syntax))
-        HvRaise(-511);
+    if (!IsKnownSyntax(item.Syntax)) HvRaise(-511);
     std::string text = Text(item, vb);
     return WithOptionText(item, std::move(text));
 }
 
 HvVb HvLoadVb(const HvSNMPVar& item) {
-    if (!IsKnownSyntax(item.Syntax))
-        HvRaise(-511);
+    if (!IsKnownSyntax(item.Syntax)) HvRaise(-511);
     const std::string text = WithOptionValue(item);
     HvVb vb;
-    if (text == kNull)
-        return vb;
+    if (text == kNull) return vb;
     switch (item.Syntax) {
     case boolean:
         vb.Type = HvVbType::Integer;
@@ -348,14 +354,12 @@ HvVb HvLoadVb(const HvSNMPVar& item) {
         break;
     case objectid:
         vb.Type = HvVbType::ObjectId;
-        if (!HvParseOid(text, vb.Ids) || vb.Ids.empty())
-            HvRaise(-417);
+        if (!HvParseOid(text, vb.Ids) || vb.Ids.empty()) HvRaise(-417);
         break;
     case ipaddress:
     case nsapaddr:
         vb.Type = HvVbType::IpAddress;
-        if (!HvParseIpAddress(text, vb.Bytes))
-            HvRaise(-418);
+        if (!HvParseIpAddress(text, vb.Bytes)) HvRaise(-418);
         break;
     case octetstr:
     case bitstr:
@@ -392,21 +396,29 @@ std::string HvEncodeIndex(const HvSNMPVarList& list, int index) {
     const std::string text = WithOptionValue(item);
     std::string out;
     switch (item.Syntax) {
-    case boolean: AppendId(out, text == "true" ? 1 : 0); break;
-    case integer: AppendId(out, static_cast<std::uint32_t>(ReadInt32(text))); break;
+    case boolean:
+        AppendId(out, text == "true" ? 1 : 0);
+        break;
+    case integer:
+        AppendId(out, static_cast<std::uint32_t>(ReadInt32(text)));
+        break;
     case counter:
     case guage:
-    case uinteger: AppendId(out, ReadUInt32(text)); break;
+    case uinteger:
+        AppendId(out, ReadUInt32(text));
+        break;
     case octetstr:
     case bitstr:
-    case opaque: AppendBytes(out, HvReadHex(text), !impliedLast); break;
-    case displaystr: AppendBytes(out, text, !impliedLast); break;
+    case opaque:
+        AppendBytes(out, HvReadHex(text), !impliedLast);
+        break;
+    case displaystr:
+        AppendBytes(out, text, !impliedLast);
+        break;
     case objectid: {
         std::vector<std::uint32_t> ids;
-        if (!HvParseOid(text, ids))
-            HvRaise(-417);
-        if (!impliedLast)
-            AppendId(out, ids.size());
+        if (!HvParseOid(text, ids)) HvRaise(-417);
+        if (!impliedLast) AppendId(out, ids.size());
         for (std::uint32_t id : ids)
             AppendId(out, id);
         break;
@@ -422,7 +434,9 @@ std::string HvEncodeIndex(const HvSNMPVarList& list, int index) {
         }
         break;
     }
-    case timeticks: AppendId(out, HvReadTimeTicks(text)); break;
+    case timeticks:
+        AppendId(out, HvReadTimeTicks(text));
+        break;
     case counter64: {
         std::uint64_t v = HvReadCounter64(text);
         AppendId(out, v >> 32);
@@ -438,13 +452,16 @@ std::string HvEncodeIndex(const HvSNMPVarList& list, int index) {
     }
     case macaddress: {
         std::string b = HvReadHex(text);
-        if (b.size() >= 6)
-            AppendBytes(out, std::string_view(b).substr(0, 6), false);
+        if (b.size() >= 6) AppendBytes(out, std::string_view(b).substr(0, 6), false);
         break;
     }
-    case datetime: AppendBytes(out, HvDateTime(text).ToWire(), false); break;
-    case null: break;
-    default: HvRaise(-511);
+    case datetime:
+        AppendBytes(out, HvDateTime(text).ToWire(), false);
+        break;
+    case null:
+        break;
+    default:
+        HvRaise(-511);
     }
     return out;
 }
@@ -452,8 +469,7 @@ std::string HvEncodeIndex(const HvSNMPVarList& list, int index) {
 std::string HvDecodeIndex(HvSNMPVarList& list, int index, const std::string& rest) {
     HvSNMPVar& item = list.Item(index);
     const std::uint32_t s = item.Syntax;
-    if (!IsKnownSyntax(s))
-        HvRaise(-511);
+    if (!IsKnownSyntax(s)) HvRaise(-511);
     const bool impliedLast = index == list.PKeyCount - 1 && list.IsImplied(index);
     std::vector<std::uint32_t> ids;
     const bool parsed = HvParseOid(rest, ids);
@@ -468,12 +484,32 @@ std::string HvDecodeIndex(HvSNMPVarList& list, int index, const std::string& res
     // How many sub-identifiers the key takes; the first of a counted key is its length.
     std::size_t need = 0;
     switch (s) {
-    case boolean: case integer: case counter: case guage: case uinteger: case timeticks: need = 1; break;
-    case counter64: case double_: case bcdatetime: need = 2; break;
-    case ipaddress: case nsapaddr: need = 4; break;
-    case macaddress: need = 6; break;
-    case datetime: need = 11; break;
-    case null: need = 0; break;
+    case boolean:
+    case integer:
+    case counter:
+    case guage:
+    case uinteger:
+    case timeticks:
+        need = 1;
+        break;
+    case counter64:
+    case double_:
+    case bcdatetime:
+        need = 2;
+        break;
+    case ipaddress:
+    case nsapaddr:
+        need = 4;
+        break;
+    case macaddress:
+        need = 6;
+        break;
+    case datetime:
+        need = 11;
+        break;
+    case null:
+        need = 0;
+        break;
     default:  // octet strings, displaystr, objectid
         if (impliedLast)
             need = have;
@@ -489,24 +525,52 @@ std::string HvDecodeIndex(HvSNMPVarList& list, int index, const std::string& res
 
     std::string value;
     switch (s) {
-    case boolean: value = ids[0] != 0 ? "true" : "false"; break;
-    case integer: value = Decimal(static_cast<std::int32_t>(ids[0])); break;
-    case counter: case guage: case uinteger: value = UDecimal(ids[0]); break;
-    case timeticks: value = HvTimeTicksText(ids[0]); break;
-    case counter64: value = UDecimal(std::uint64_t{ids[0]} << 32 | ids[1]); break;
+    case boolean:
+        value = ids[0] != 0 ? "true" : "false";
+        break;
+    case integer:
+        value = Decimal(static_cast<std::int32_t>(ids[0]));
+        break;
+    case counter:
+    case guage:
+    case uinteger:
+        value = UDecimal(ids[0]);
+        break;
+    case timeticks:
+        value = HvTimeTicksText(ids[0]);
+        break;
+    case counter64:
+        value = UDecimal(std::uint64_t{ids[0]} << 32 | ids[1]);
+        break;
     case double_:
     case bcdatetime: {
         double d = HvBytesDouble(HvLittleEndian(ids[0], 4) + HvLittleEndian(ids[1], 4));
         value = s == double_ ? HvGeneralText(d) : HvDayCountText(d);
         break;
     }
-    case ipaddress: case nsapaddr: value = DottedBytes(bytes(0, 4)); break;
-    case macaddress: value = HvHexText(bytes(0, 6)); break;
-    case datetime: value = HvDateTime::FromWire(bytes(0, 11)).ToText(); break;
-    case null: value = kNull; break;
-    case displaystr: value = impliedLast ? bytes(0, have) : bytes(1, need - 1); break;
-    case objectid: value = impliedLast ? HvOidText(ids) : HvOidText({ids.begin() + 1, ids.begin() + static_cast<std::ptrdiff_t>(need)}); break;
-    default: value = HvHexText(impliedLast ? bytes(0, have) : bytes(1, need - 1)); break;
+    case ipaddress:
+    case nsapaddr:
+        value = DottedBytes(bytes(0, 4));
+        break;
+    case macaddress:
+        value = HvHexText(bytes(0, 6));
+        break;
+    case datetime:
+        value = HvDateTime::FromWire(bytes(0, 11)).ToText();
+        break;
+    case null:
+        value = kNull;
+        break;
+    case displaystr:
+        value = impliedLast ? bytes(0, have) : bytes(1, need - 1);
+        break;
+    case objectid:
+        value = impliedLast ? HvOidText(ids)
+                            : HvOidText({ids.begin() + 1, ids.begin() + static_cast<std::ptrdiff_t>(need)});
+        break;
+    default:
+        value = HvHexText(impliedLast ? bytes(0, have) : bytes(1, need - 1));
+        break;
     }
     item.Value = WithOptionText(item, std::move(value));
     return OidTail(ids, need);

@@ -30,8 +30,8 @@ std::string TextToPart(const std::string& text, std::uint32_t partSyntax);
 // The individual text forms, shared with the binding layer and the front end.
 std::string HvTimeTicksText(std::uint32_t hundredths);
 std::uint32_t HvReadTimeTicks(std::string_view text);
-std::string HvHexText(std::string_view bytes);     // uppercase, no separators
-std::string HvReadHex(std::string_view text);      // lenient reading of a hex text
+std::string HvHexText(std::string_view bytes);  // uppercase, no separators
+std::string HvReadHex(std::string_view text);   // lenient reading of a hex text
 std::string HvOidText(const std::vector<std::uint32_t>& ids);
 // Strict dotted decimal (one optional leading "."); false for anything else.
 bool HvParseOid(std::string_view text, std::vector<std::uint32_t>& ids);

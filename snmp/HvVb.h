@@ -19,17 +19,17 @@ enum class HvVbType : std::uint8_t {
     NsapAddress = 0x45,
     Counter64 = 0x46,
     UInteger32 = 0x47,
-    NoSuchObject = 0x80,    // exception values of a v2c/v3 response
+    NoSuchObject = 0x80,  // exception values of a v2c/v3 response
     NoSuchInstance = 0x81,
     EndOfMibView = 0x82,
 };
 
 struct HvVb {
-    std::string Oid;                 // dotted OID of the binding, without a leading dot
+    std::string Oid;  // dotted OID of the binding, without a leading dot
     HvVbType Type = HvVbType::Null;
-    std::int64_t Int = 0;            // Integer (signed 32-bit range); Counter32, Gauge32, TimeTicks, UInteger32 (0..2^32-1)
-    std::uint64_t U64 = 0;           // Counter64
-    std::string Bytes;               // OctetString, Opaque; IpAddress and NsapAddress as their raw bytes
+    std::int64_t Int = 0;   // Integer (signed 32-bit range); Counter32, Gauge32, TimeTicks, UInteger32 (0..2^32-1)
+    std::uint64_t U64 = 0;  // Counter64
+    std::string Bytes;      // OctetString, Opaque; IpAddress and NsapAddress as their raw bytes
     std::vector<std::uint32_t> Ids;  // ObjectId value
 
     bool IsException() const {

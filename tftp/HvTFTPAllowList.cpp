@@ -1,21 +1,11 @@
 #include "HvTFTPAllowList.h"
 
-void HvTFTPAllowList::Announce(const std::string& fileName, int mode)
-{
-    expected_.emplace(mode, fileName);
-}
+void HvTFTPAllowList::Announce(const std::string& fileName, int mode) { expected_.emplace(mode, fileName); }
 
-void HvTFTPAllowList::Withdraw(const std::string& fileName, int mode)
-{
-    expected_.erase({mode, fileName});
-}
+void HvTFTPAllowList::Withdraw(const std::string& fileName, int mode) { expected_.erase({mode, fileName}); }
 
-void HvTFTPAllowList::Clear()
-{
-    expected_.clear();
-}
+void HvTFTPAllowList::Clear() { expected_.clear(); }
 
-bool HvTFTPAllowList::Allows(const std::string& fileName, int mode) const
-{
+bool HvTFTPAllowList::Allows(const std::string& fileName, int mode) const {
     return all_ || expected_.count({mode, fileName}) > 0;
 }

@@ -19,8 +19,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 // Resolves `path` beneath `dirFd`: ".." may not climb above it and no symbolic link may
 // point outside it (an escape fails with EXDEV).
-int OpenBeneath(int dirFd, const char* path, std::uint64_t flags)
-{
+int OpenBeneath(int dirFd, const char* path, std::uint64_t flags) {
     open_how how{};
     how.flags = flags | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -31,61 +30,47 @@ int OpenBeneath(int dirFd, const char* path, std::uint64_t flags)
     return fd;
 }
 
-int OpenRoot(const std::string& root)
-{
+int OpenRoot(const std::string& root) {
     return open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-bool IsEscape(int err)
-{
-    return err == EXDEV || err == ELOOP;
-}
+bool IsEscape(int err) { return err == EXDEV || err == ELOOP; }
 
 }  // namespace
 
 HvTFTPFile::HvTFTPFile(int fd, int dirFd, std::string tempName, std::string targetName)
-    : fd_(fd), dirFd_(dirFd), tempName_(std::move(tempName)), targetName_(std::move(targetName)),
-      buffer_(kBufferSize)
-{
-}
+    : fd_(fd),
+      dirFd_(dirFd),
+      tempName_(std::move(tempName)),
+      targetName_(std::move(targetName)),
+      buffer_(kBufferSize) {}
 
-HvTFTPFile::~HvTFTPFile()
-{
-    if (fd_ >= 0)
-        close(fd_);
+HvTFTPFile::~HvTFTPFile() {
+    if (fd_ >= 0) close(fd_);
     if (dirFd_ >= 0) {
-        if (!committed_)
-            unlinkat(dirFd_, tempName_.c_str(), 0);
+        if (!committed_) unlinkat(dirFd_, tempName_.c_str(), 0);
         close(dirFd_);
     }
 }
 
-bool HvTFTPFile::IsSafeName(std::string_view name)
-{
-    if (name.empty() || name.size() > MaxNameLength || name.front() == '/')
-        return false;
+bool HvTFTPFile::IsSafeName(std::string_view name) {
+    if (name.empty() || name.size() > MaxNameLength || name.front() == '/') return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || c == '\\')
-            return false;
+        if (c < 0x20 || c == 0x7f || c == '\\') return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find('/', start);
-        if (end == std::string_view::npos)
-            end = name.size();
+        if (end == std::string_view::npos) end = name.size();
         std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
+        if (part.empty() || part == "." || part == "..") return false;
         start = end + 1;
     }
     return true;
 }
 
-std::unique_ptr<HvTFTPFile> HvTFTPFile::OpenForRead(const std::string& root, const std::string& name,
-                                                    int& tftpError)
-{
+std::unique_ptr<HvTFTPFile> HvTFTPFile::OpenForRead(const std::string& root, const std::string& name, int& tftpError) {
     tftpError = HvTFTPPacket::ErrAccessViolation;
-    if (!IsSafeName(name))
-        return nullptr;
+    if (!IsSafeName(name)) return nullptr;
     int rootFd = OpenRoot(root);
     if (rootFd < 0) {
         tftpError = HvTFTPPacket::ErrFileNotFound;
@@ -108,22 +93,18 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::OpenForRead(const std::string& root, con
     return std::unique_ptr<HvTFTPFile>(new HvTFTPFile(fd, -1, {}, {}));
 }
 
-std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root,
-                                                       const std::string& name, int& tftpError)
-{
+std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root, const std::string& name,
+                                                       int& tftpError) {
     tftpError = HvTFTPPacket::ErrAccessViolation;
-    if (!IsSafeName(name))
-        return nullptr;
+    if (!IsSafeName(name)) return nullptr;
     int rootFd = OpenRoot(root);
-    if (rootFd < 0)
-        return nullptr;
+    if (rootFd < 0) return nullptr;
     std::size_t slash = name.rfind('/');
     std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
     std::string target = slash == std::string::npos ? name : name.substr(slash + 1);
     int dirFd = OpenBeneath(rootFd, folder.c_str(), O_PATH | O_DIRECTORY);
     close(rootFd);
-    if (dirFd < 0)
-        return nullptr;
+    if (dirFd < 0) return nullptr;
 
     struct stat existing {};
     bool exists = fstatat(dirFd, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
@@ -135,19 +116,16 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root,
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::uint32_t r = 0;
-        if (getrandom(&r, sizeof r, 0) != sizeof r)
-            r = static_cast<std::uint32_t>(getpid()) * 2654435761u + attempt;
+        if (getrandom(&r, sizeof r, 0) != sizeof r) r = static_cast<std::uint32_t>(getpid()) * 2654435761u + attempt;
         char temp[32];
         std::snprintf(temp, sizeof temp, ".tftp-%08x.part", r);
         int fd = openat(dirFd, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             // A replaced file keeps its permissions.
-            if (exists)
-                fchmod(fd, existing.st_mode & 07777);
+            if (exists) fchmod(fd, existing.st_mode & 07777);
             return std::unique_ptr<HvTFTPFile>(new HvTFTPFile(fd, dirFd, temp, target));
         }
-        if (errno != EEXIST)
-            break;
+        if (errno != EEXIST) break;
     }
     close(dirFd);
     return nullptr;
@@ -155,8 +133,7 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root,
 
 namespace {
 
-ssize_t ReadSome(int fd, std::uint8_t* out, std::size_t n)
-{
+ssize_t ReadSome(int fd, std::uint8_t* out, std::size_t n) {
     ssize_t r;
     do
         r = read(fd, out, n);
@@ -164,14 +141,11 @@ ssize_t ReadSome(int fd, std::uint8_t* out, std::size_t n)
     return r;
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t n)
-{
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
     while (n > 0) {
         ssize_t w = write(fd, data, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
         data += w;
         n -= static_cast<std::size_t>(w);
     }
@@ -180,16 +154,13 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n)
 
 }  // namespace
 
-ssize_t HvTFTPFile::Read(std::uint8_t* out, std::size_t n)
-{
+ssize_t HvTFTPFile::Read(std::uint8_t* out, std::size_t n) {
     std::size_t got = 0;
     while (got < n) {
         if (bufferPos_ == bufferEnd_) {
             ssize_t r = ReadSome(fd_, buffer_.data(), buffer_.size());
-            if (r < 0)
-                return -1;
-            if (r == 0)
-                break;
+            if (r < 0) return -1;
+            if (r == 0) break;
             bufferPos_ = 0;
             bufferEnd_ = static_cast<std::size_t>(r);
         }
@@ -201,28 +172,22 @@ ssize_t HvTFTPFile::Read(std::uint8_t* out, std::size_t n)
     return static_cast<ssize_t>(got);
 }
 
-bool HvTFTPFile::Write(const std::uint8_t* data, std::size_t n)
-{
-    if (bufferEnd_ + n > buffer_.size() && !Flush())
-        return false;
-    if (n > buffer_.size())
-        return WriteAll(fd_, data, n);
+bool HvTFTPFile::Write(const std::uint8_t* data, std::size_t n) {
+    if (bufferEnd_ + n > buffer_.size() && !Flush()) return false;
+    if (n > buffer_.size()) return WriteAll(fd_, data, n);
     std::memcpy(buffer_.data() + bufferEnd_, data, n);
     bufferEnd_ += n;
     return true;
 }
 
-bool HvTFTPFile::Flush()
-{
+bool HvTFTPFile::Flush() {
     bool ok = WriteAll(fd_, buffer_.data(), bufferEnd_);
     bufferEnd_ = 0;
     return ok;
 }
 
-bool HvTFTPFile::Commit()
-{
-    if (dirFd_ < 0 || committed_)
-        return committed_;
+bool HvTFTPFile::Commit() {
+    if (dirFd_ < 0 || committed_) return committed_;
     if (close(fd_) != 0) {
         fd_ = -1;
         return false;

@@ -26,10 +26,8 @@ public:
 
     // On failure these return null and set tftpError to the RFC 1350 code to answer with:
     // 1 (not found) or 2 (access violation).
-    static std::unique_ptr<HvTFTPFile> OpenForRead(const std::string& root, const std::string& name,
-                                                   int& tftpError);
-    static std::unique_ptr<HvTFTPFile> CreateForWrite(const std::string& root,
-                                                      const std::string& name, int& tftpError);
+    static std::unique_ptr<HvTFTPFile> OpenForRead(const std::string& root, const std::string& name, int& tftpError);
+    static std::unique_ptr<HvTFTPFile> CreateForWrite(const std::string& root, const std::string& name, int& tftpError);
 
     // Reads up to n bytes (fewer only at the end of the file); -1 on a read error.
     ssize_t Read(std::uint8_t* out, std::size_t n);

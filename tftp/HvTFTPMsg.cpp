@@ -28,16 +28,12 @@ constexpr std::array<const char*, 18> kTexts = {
 
 }  // namespace
 
-const char* HvTFTPMsg::TextFor(int code)
-{
-    if (code >= 0 && code <= 3)
-        return kTexts[3 - code];
-    if (code <= -1101 && code >= -1114)
-        return kTexts[-1097 - code];
+const char* HvTFTPMsg::TextFor(int code) {
+    if (code >= 0 && code <= 3) return kTexts[3 - code];
+    if (code <= -1101 && code >= -1114) return kTexts[-1097 - code];
     return kTexts[4];
 }
 
-int HvTFTPMsg::CodeForTftpError(int tftpError)
-{
+int HvTFTPMsg::CodeForTftpError(int tftpError) {
     return tftpError >= 0 && tftpError <= 7 ? -1101 - tftpError : Undefined;
 }

@@ -48,8 +48,7 @@ struct HvTFTPMsg {
     // The report for a TFTP error code carried in an ERROR packet (RFC 1350 codes 0..7).
     static int CodeForTftpError(int tftpError);
 
-    void SetCode(int code)
-    {
+    void SetCode(int code) {
         Code = code;
         Text = TextFor(code);
     }

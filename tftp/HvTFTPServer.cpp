@@ -15,17 +15,14 @@ namespace {
 constexpr int kTickMs = 20;
 constexpr int kStopWaitMs = 10000;
 
-std::string FirstHostAddress()
-{
+std::string FirstHostAddress() {
     char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0)
-        return {};
+    if (gethostname(host, sizeof host - 1) != 0) return {};
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
-        return {};
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return {};
     std::string text = HvTFTPSocket::AddressText(*reinterpret_cast<sockaddr_in*>(found->ai_addr));
     freeaddrinfo(found);
     return text;
@@ -33,46 +30,33 @@ std::string FirstHostAddress()
 
 }  // namespace
 
-HvTFTPServer::HvTFTPServer(QObject* owner) : QObject(owner)
-{
+HvTFTPServer::HvTFTPServer(QObject* owner) : QObject(owner) {
     std::string local = FirstHostAddress();
-    if (!local.empty())
-        msg_.LocalAddress = local;
+    if (!local.empty()) msg_.LocalAddress = local;
     timer_.setInterval(kTickMs);
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-HvTFTPServer::~HvTFTPServer()
-{
-    Stop();
-}
+HvTFTPServer::~HvTFTPServer() { Stop(); }
 
-void HvTFTPServer::SetTiming(int timeout, int retries)
-{
+void HvTFTPServer::SetTiming(int timeout, int retries) {
     msg_.Timeout = std::max(1, timeout);
     maxRetransmissions_ = std::max(1, retries);
 }
 
-void HvTFTPServer::SetProgressHandler(HvTFTPProgress handler, QObject* form)
-{
+void HvTFTPServer::SetProgressHandler(HvTFTPProgress handler, QObject* form) {
     onProgress_ = std::move(handler);
     form_ = form;
 }
 
-void HvTFTPServer::SetBindAddress(const std::string& address)
-{
-    bindAddress_ = address;
-}
+void HvTFTPServer::SetBindAddress(const std::string& address) { bindAddress_ = address; }
 
-void HvTFTPServer::Start(const std::string& root, int port)
-{
+void HvTFTPServer::Start(const std::string& root, int port) {
     root_ = root;
-    if (!root_.empty() && root_.back() != '/' && root_.back() != '\\')
-        root_ += '/';
-    if (listen_.IsOpen())
-        return;
-    if (port < 0 || port > 65535
-        || !listen_.Open(bindAddress_, static_cast<std::uint16_t>(port), [this] { OnReadable(); })) {
+    if (!root_.empty() && root_.back() != '/' && root_.back() != '\\') root_ += '/';
+    if (listen_.IsOpen()) return;
+    if (port < 0 || port > 65535 ||
+        !listen_.Open(bindAddress_, static_cast<std::uint16_t>(port), [this] { OnReadable(); })) {
         listen_.Close();
         timer_.stop();
         throw HvException(HvTFTPMsg::TextFor(HvTFTPMsg::SocketFailed), HvTFTPMsg::SocketFailed);
@@ -81,8 +65,7 @@ void HvTFTPServer::Start(const std::string& root, int port)
     timer_.start();
 }
 
-void HvTFTPServer::Stop()
-{
+void HvTFTPServer::Stop() {
     listen_.Close();
     QDeadlineTimer deadline(kStopWaitMs);
     auto running = [this] {
@@ -98,26 +81,21 @@ void HvTFTPServer::Stop()
         Destroy(s);
 }
 
-void HvTFTPServer::OnReadable()
-{
+void HvTFTPServer::OnReadable() {
     QPointer<HvTFTPServer> alive(this);
     for (int i = 0; i < 64 && alive && listen_.IsOpen(); ++i) {
         sockaddr_in from{};
         ssize_t n = listen_.Receive(rx_, sizeof rx_, from);
-        if (n < 0)
-            return;
+        if (n < 0) return;
         HandleRequest({rx_, static_cast<std::size_t>(n)}, from);
     }
 }
 
-void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const sockaddr_in& from)
-{
+void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const sockaddr_in& from) {
     // A progress handler that runs an event loop must not start a second creation.
-    if (creating_)
-        return;
+    if (creating_) return;
     auto request = HvTFTPPacket::ParseRequest(datagram);
-    if (!request)
-        return;
+    if (!request) return;
     msg_.SetCode(HvTFTPMsg::Connected);
     msg_.Mode = request->Opcode;
     msg_.FileName = request->FileName;
@@ -125,8 +103,7 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     msg_.RemoteAddress = HvTFTPSocket::AddressText(from);
     msg_.RemotePort = ntohs(from.sin_port);
     for (const _TFTPSession* s : sessions_)
-        if (s->IsDuplicateOf(msg_))
-            return;
+        if (s->IsDuplicateOf(msg_)) return;
     msg_.Retransmissions = 0;
     ++msg_.SessionNumber;
 
@@ -150,34 +127,28 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     session->Start();
 }
 
-void HvTFTPServer::Remove(_TFTPSession* session)
-{
+void HvTFTPServer::Remove(_TFTPSession* session) {
     sessions_.erase(std::remove(sessions_.begin(), sessions_.end(), session), sessions_.end());
 }
 
-void HvTFTPServer::Destroy(_TFTPSession* session)
-{
+void HvTFTPServer::Destroy(_TFTPSession* session) {
     if (session->InHandler())
         session->Release();
     else
         delete session;
 }
 
-void HvTFTPServer::Tick()
-{
+void HvTFTPServer::Tick() {
     auto now = _TFTPSession::Clock::now();
     QPointer<HvTFTPServer> alive(this);
     std::vector<_TFTPSession*> snapshot = sessions_;
     for (_TFTPSession* s : snapshot) {
         // A handler may have destroyed the server, or removed the session while it ran
         // an event loop.
-        if (!alive)
-            return;
-        if (std::find(sessions_.begin(), sessions_.end(), s) == sessions_.end())
-            continue;
+        if (!alive) return;
+        if (std::find(sessions_.begin(), sessions_.end(), s) == sessions_.end()) continue;
         if (s->State() != _TFTPSession::Active) {
-            if (s->Lingers(now))
-                continue;
+            if (s->Lingers(now)) continue;
             Remove(s);
             Destroy(s);
         } else if (!s->OnTick(now) && alive) {

@@ -6,35 +6,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-HvTFTPSocket::~HvTFTPSocket()
-{
-    Close();
-}
+HvTFTPSocket::~HvTFTPSocket() { Close(); }
 
-bool HvTFTPSocket::ParseAddress(const std::string& text, in_addr& out)
-{
+bool HvTFTPSocket::ParseAddress(const std::string& text, in_addr& out) {
     return inet_pton(AF_INET, text.c_str(), &out) == 1;
 }
 
-std::string HvTFTPSocket::AddressText(const sockaddr_in& address)
-{
+std::string HvTFTPSocket::AddressText(const sockaddr_in& address) {
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
     return text;
 }
 
-bool HvTFTPSocket::Open(const std::string& address, std::uint16_t port,
-                        std::function<void()> onReadable)
-{
+bool HvTFTPSocket::Open(const std::string& address, std::uint16_t port, std::function<void()> onReadable) {
     Close();
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
-    if (!ParseAddress(address, local.sin_addr))
-        return false;
+    if (!ParseAddress(address, local.sin_addr)) return false;
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0)
-        return false;
+    if (fd_ < 0) return false;
     if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
         Close();
         return false;
@@ -44,8 +35,7 @@ bool HvTFTPSocket::Open(const std::string& address, std::uint16_t port,
     return true;
 }
 
-void HvTFTPSocket::Close()
-{
+void HvTFTPSocket::Close() {
     if (notifier_) {
         // The notifier may be the one whose signal is running right now.
         notifier_->setEnabled(false);
@@ -57,19 +47,15 @@ void HvTFTPSocket::Close()
     }
 }
 
-std::uint16_t HvTFTPSocket::Port() const
-{
+std::uint16_t HvTFTPSocket::Port() const {
     sockaddr_in local{};
     socklen_t len = sizeof local;
-    if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &len) != 0)
-        return 0;
+    if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &len) != 0) return 0;
     return ntohs(local.sin_port);
 }
 
-ssize_t HvTFTPSocket::Receive(std::uint8_t* out, std::size_t capacity, sockaddr_in& from)
-{
-    if (fd_ < 0)
-        return -1;
+ssize_t HvTFTPSocket::Receive(std::uint8_t* out, std::size_t capacity, sockaddr_in& from) {
+    if (fd_ < 0) return -1;
     socklen_t len = sizeof from;
     ssize_t n;
     do
@@ -78,15 +64,12 @@ ssize_t HvTFTPSocket::Receive(std::uint8_t* out, std::size_t capacity, sockaddr_
     return n;
 }
 
-bool HvTFTPSocket::Send(const std::uint8_t* data, std::size_t n, const sockaddr_in& to)
-{
-    if (fd_ < 0)
-        return false;
+bool HvTFTPSocket::Send(const std::uint8_t* data, std::size_t n, const sockaddr_in& to) {
+    if (fd_ < 0) return false;
     ssize_t w;
     do
         w = sendto(fd_, data, n, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     while (w < 0 && errno == EINTR);
-    if (w >= 0)
-        return true;
+    if (w >= 0) return true;
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS;
 }

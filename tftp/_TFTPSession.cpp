@@ -8,33 +8,26 @@ constexpr int kDrainLimit = 64;
 }  // namespace
 
 _TFTPSession::_TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& client, Setup setup)
-    : msg_(templateMsg), setup_(std::move(setup)), client_(client)
-{
+    : msg_(templateMsg), setup_(std::move(setup)), client_(client) {
     msg_.TotalBytes = 0;
     msg_.LastBlockLength = -1;
     Report(HvTFTPMsg::Connected);
-    if (!socket_.Open(setup_.BindAddress, 0, [this] { OnReadable(); }))
-        Report(HvTFTPMsg::SocketFailed);
+    if (!socket_.Open(setup_.BindAddress, 0, [this] { OnReadable(); })) Report(HvTFTPMsg::SocketFailed);
 }
 
-_TFTPSession::~_TFTPSession()
-{
+_TFTPSession::~_TFTPSession() {
     socket_.Close();
     file_.reset();
     msg_.SetCode(HvTFTPMsg::Disconnected);
-    if (setup_.OnProgress)
-        setup_.OnProgress(setup_.Form, msg_, Cancel);
+    if (setup_.OnProgress) setup_.OnProgress(setup_.Form, msg_, Cancel);
 }
 
-bool _TFTPSession::IsDuplicateOf(const HvTFTPMsg& r) const
-{
-    return msg_.Mode == r.Mode && msg_.TransferMode == r.TransferMode
-        && msg_.RemoteAddress == r.RemoteAddress && msg_.RemotePort == r.RemotePort
-        && msg_.FileName == r.FileName;
+bool _TFTPSession::IsDuplicateOf(const HvTFTPMsg& r) const {
+    return msg_.Mode == r.Mode && msg_.TransferMode == r.TransferMode && msg_.RemoteAddress == r.RemoteAddress &&
+           msg_.RemotePort == r.RemotePort && msg_.FileName == r.FileName;
 }
 
-void _TFTPSession::Report(int code)
-{
+void _TFTPSession::Report(int code) {
     // The state settles before the handler runs, so a handler that opens a dialog (and with
     // it an event loop) never sees this session handle the same event twice.
     if (code == HvTFTPMsg::Success || code < 0) {
@@ -50,8 +43,7 @@ void _TFTPSession::Report(int code)
     }
 }
 
-void _TFTPSession::Release()
-{
+void _TFTPSession::Release() {
     setup_.OnProgress = nullptr;
     socket_.Close();
     file_.reset();
@@ -59,38 +51,29 @@ void _TFTPSession::Release()
     deleteLater();
 }
 
-void _TFTPSession::Fail(int tftpError, int code)
-{
+void _TFTPSession::Fail(int tftpError, int code) {
     std::size_t n = HvTFTPPacket::WriteError(tx_.data(), tftpError);
     Report(socket_.Send(tx_.data(), n, client_) ? code : HvTFTPMsg::SendReceiveFailed);
 }
 
-bool _TFTPSession::SendBuffer(std::size_t length)
-{
+bool _TFTPSession::SendBuffer(std::size_t length) {
     txLength_ = length;
-    if (socket_.Send(tx_.data(), length, client_))
-        return true;
+    if (socket_.Send(tx_.data(), length, client_)) return true;
     Report(HvTFTPMsg::SendReceiveFailed);
     return false;
 }
 
-void _TFTPSession::Arm()
-{
-    deadline_ = Clock::now() + std::chrono::milliseconds(10LL * msg_.Timeout);
-}
+void _TFTPSession::Arm() { deadline_ = Clock::now() + std::chrono::milliseconds(10LL * msg_.Timeout); }
 
-void _TFTPSession::Start()
-{
-    if (state_ != Active)
-        return;
+void _TFTPSession::Start() {
+    if (state_ != Active) return;
     if (Cancel) {
         Report(HvTFTPMsg::Cancelled);
         return;
     }
     int tftpError = HvTFTPPacket::ErrAccessViolation;
     if (msg_.Mode == HvTFTPMsg::ReadRequest) {
-        if (setup_.Allowed)
-            file_ = HvTFTPFile::OpenForRead(setup_.RootFolder, msg_.FileName, tftpError);
+        if (setup_.Allowed) file_ = HvTFTPFile::OpenForRead(setup_.RootFolder, msg_.FileName, tftpError);
         if (!file_) {
             Fail(tftpError, HvTFTPMsg::CodeForTftpError(tftpError));
             return;
@@ -98,16 +81,14 @@ void _TFTPSession::Start()
         block_ = 0;
         SendNextBlock();
     } else if (msg_.Mode == HvTFTPMsg::WriteRequest) {
-        if (setup_.Allowed)
-            file_ = HvTFTPFile::CreateForWrite(setup_.RootFolder, msg_.FileName, tftpError);
+        if (setup_.Allowed) file_ = HvTFTPFile::CreateForWrite(setup_.RootFolder, msg_.FileName, tftpError);
         if (!file_) {
             Fail(HvTFTPPacket::ErrAccessViolation, HvTFTPMsg::AccessViolation);
             return;
         }
         block_ = 0;
         LastBlockNumber = 0;
-        if (!SendBuffer(HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::ACK, 0)))
-            return;
+        if (!SendBuffer(HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::ACK, 0))) return;
         Arm();
         Report(HvTFTPMsg::Transferring);
     } else {
@@ -115,8 +96,7 @@ void _TFTPSession::Start()
     }
 }
 
-void _TFTPSession::SendNextBlock()
-{
+void _TFTPSession::SendNextBlock() {
     std::uint8_t* payload = tx_.data() + HvTFTPPacket::HeaderSize;
     ssize_t n = file_->Read(payload, HvTFTPPacket::BlockSize);
     if (n < 0) {
@@ -126,36 +106,30 @@ void _TFTPSession::SendNextBlock()
     ++block_;
     msg_.LastBlockLength = static_cast<std::int32_t>(n);
     msg_.TotalBytes += n;
-    std::size_t length = HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::DATA, block_)
-                         + static_cast<std::size_t>(n);
-    if (!SendBuffer(length))
-        return;
+    std::size_t length =
+        HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::DATA, block_) + static_cast<std::size_t>(n);
+    if (!SendBuffer(length)) return;
     msg_.Retransmissions = 1;
     Arm();
     Report(HvTFTPMsg::Transferring);
 }
 
-void _TFTPSession::OnReadable()
-{
+void _TFTPSession::OnReadable() {
     for (int i = 0; i < kDrainLimit && socket_.IsOpen(); ++i) {
         sockaddr_in from{};
         ssize_t n = socket_.Receive(rx_.data(), rx_.size(), from);
-        if (n < 0)
-            return;
+        if (n < 0) return;
         HandlePacket({rx_.data(), static_cast<std::size_t>(n)}, from);
     }
 }
 
-void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_in& from)
-{
-    if (d.size() < HvTFTPPacket::HeaderSize)
-        return;
+void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_in& from) {
+    if (d.size() < HvTFTPPacket::HeaderSize) return;
     // Only the requesting host takes part; RFC 1350 answers strangers with "unknown
     // transfer ID" and carries on. An ERROR is never answered, so two peers cannot be made
     // to bounce errors at each other.
     if (from.sin_addr.s_addr != client_.sin_addr.s_addr) {
-        if (HvTFTPPacket::Opcode(d) == HvTFTPPacket::ERROR)
-            return;
+        if (HvTFTPPacket::Opcode(d) == HvTFTPPacket::ERROR) return;
         std::uint8_t err[HvTFTPPacket::HeaderSize + 1];
         socket_.Send(err, HvTFTPPacket::WriteError(err, HvTFTPPacket::ErrUnknownTransferId), from);
         return;
@@ -163,13 +137,11 @@ void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_
     int op = HvTFTPPacket::Opcode(d);
     std::uint16_t n = HvTFTPPacket::Field(d);
     if (op == HvTFTPPacket::ERROR) {
-        if (state_ == Active)
-            Report(HvTFTPMsg::CodeForTftpError(n));
+        if (state_ == Active) Report(HvTFTPMsg::CodeForTftpError(n));
         return;
     }
     bool reading = msg_.Mode == HvTFTPMsg::ReadRequest;
-    if (op != (reading ? HvTFTPPacket::ACK : HvTFTPPacket::DATA))
-        return;
+    if (op != (reading ? HvTFTPPacket::ACK : HvTFTPPacket::DATA)) return;
     if (!reading && n == block_ && state_ != Failed && LastBlockNumber >= 0) {
         // Our ACK was lost and the client sent the block again: acknowledge it again, also
         // after the last block, but write nothing twice.
@@ -177,13 +149,11 @@ void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_
         socket_.Send(tx_.data(), txLength_, client_);
         return;
     }
-    if (!file_)
-        return;
+    if (!file_) return;
     // Block numbers wrap after 65535, so only the one expected next counts; duplicated and
     // old ACKs or blocks are ignored without an answer.
     std::uint16_t expected = reading ? block_ : static_cast<std::uint16_t>(block_ + 1);
-    if (n != expected)
-        return;
+    if (n != expected) return;
     deadline_.reset();
     client_.sin_port = from.sin_port;
     msg_.RemotePort = ntohs(from.sin_port);
@@ -203,8 +173,7 @@ void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_
     }
 }
 
-void _TFTPSession::ReceiveBlock(std::uint16_t block, std::span<const std::uint8_t> data)
-{
+void _TFTPSession::ReceiveBlock(std::uint16_t block, std::span<const std::uint8_t> data) {
     if (!file_->Write(data.data(), data.size())) {
         Fail(HvTFTPPacket::ErrDiskFull, HvTFTPMsg::DiskFull);
         return;
@@ -222,8 +191,7 @@ void _TFTPSession::ReceiveBlock(std::uint16_t block, std::span<const std::uint8_
         Fail(HvTFTPPacket::ErrAccessViolation, HvTFTPMsg::AccessViolation);
         return;
     }
-    if (!SendBuffer(HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::ACK, block)))
-        return;
+    if (!SendBuffer(HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::ACK, block))) return;
     if (last) {
         lingerUntil_ = Clock::now() + std::chrono::milliseconds(10LL * msg_.Timeout);
         Report(HvTFTPMsg::Success);
@@ -233,27 +201,20 @@ void _TFTPSession::ReceiveBlock(std::uint16_t block, std::span<const std::uint8_
     Report(HvTFTPMsg::Transferring);
 }
 
-bool _TFTPSession::OnTick(Clock::time_point now)
-{
+bool _TFTPSession::OnTick(Clock::time_point now) {
     if (Cancel) {
         Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Cancelled);
         return true;
     }
-    if (!deadline_ || now < *deadline_)
-        return true;
+    if (!deadline_ || now < *deadline_) return true;
     // A receiving session does not resend its ACK: the client retransmits its block, and a
     // silent client means the transfer is over.
-    if (msg_.Mode != HvTFTPMsg::ReadRequest || msg_.Retransmissions >= setup_.MaxRetransmissions)
-        return false;
-    if (!SendBuffer(txLength_))
-        return true;
+    if (msg_.Mode != HvTFTPMsg::ReadRequest || msg_.Retransmissions >= setup_.MaxRetransmissions) return false;
+    if (!SendBuffer(txLength_)) return true;
     ++msg_.Retransmissions;
     Arm();
     Report(HvTFTPMsg::Transferring);
     return true;
 }
 
-void _TFTPSession::GiveUp()
-{
-    Report(HvTFTPMsg::TimedOut);
-}
+void _TFTPSession::GiveUp() { Report(HvTFTPMsg::TimedOut); }

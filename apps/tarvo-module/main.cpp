@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     try {
         RegisterModulePages();
         TMainForm form(arguments);
-        if (!form.Started())
-            return 1;
+        if (!form.Started()) return 1;
         form.show();
         return app.exec();
     } catch (const std::exception& e) {

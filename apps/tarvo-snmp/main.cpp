@@ -35,7 +35,8 @@ void PrintItems(const HvSNMPVarList& list) {
 void PrintRow(HvSNMPRequest& request) {
     if (!request.EvaluateCondition(request.RowFilter)) return;
     const HvSNMPVarList& list = request.VarList;
-    for (int i = 0; i < list.Count(); ++i) std::cout << (i ? "\t" : "") << list.Item(i).Value;
+    for (int i = 0; i < list.Count(); ++i)
+        std::cout << (i ? "\t" : "") << list.Item(i).Value;
     std::cout << "\n";
 }
 
@@ -47,7 +48,8 @@ int RunSync(const HvSnmpCommand& command, HvSNMPRequest& request, std::optional<
         if (ok) PrintItems(request.VarList);
         break;
     case HvSnmpCommand::Kind::Walk:
-        for (bool more = request.GetRow(ok, true); more; more = request.GetRow(ok, false)) PrintRow(request);
+        for (bool more = request.GetRow(ok, true); more; more = request.GetRow(ok, false))
+            PrintRow(request);
         break;
     case HvSnmpCommand::Kind::Set:
         request.SetVars(ok, false);

@@ -17,14 +17,12 @@ namespace {
 
 int gSignalPipe[2] = {-1, -1};
 
-void OnSignal(int)
-{
+void OnSignal(int) {
     char c = 0;
     [[maybe_unused]] ssize_t n = write(gSignalPipe[1], &c, 1);
 }
 
-int Usage(const char* program)
-{
+int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s --root DIR [--port N] [--address A] [--timeout T] [--retries R] "
                  "[--verbose]\n"
@@ -37,20 +35,17 @@ int Usage(const char* program)
     return 2;
 }
 
-bool ParseInt(const char* text, int low, int high, int& out)
-{
+bool ParseInt(const char* text, int low, int high, int& out) {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < low || v > high)
-        return false;
+    if (!*text || *end || v < low || v > high) return false;
     out = static_cast<int>(v);
     return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::string root;
     std::string address = "0.0.0.0";
@@ -64,8 +59,7 @@ int main(int argc, char** argv)
             verbose = true;
             continue;
         }
-        if (!value)
-            return Usage(argv[0]);
+        if (!value) return Usage(argv[0]);
         if (arg == "--root")
             root = value;
         else if (arg == "--address")
@@ -78,12 +72,10 @@ int main(int argc, char** argv)
             ok = ParseInt(value, 1, 1000, retries);
         else
             ok = false;
-        if (!ok)
-            return Usage(argv[0]);
+        if (!ok) return Usage(argv[0]);
         ++i;
     }
-    if (root.empty())
-        return Usage(argv[0]);
+    if (root.empty()) return Usage(argv[0]);
 
     HvTFTPServer server;
     server.SetBindAddress(address);
@@ -91,12 +83,10 @@ int main(int argc, char** argv)
     server.Expected().SetAllowAll(true);
     server.SetProgressHandler(
         [verbose](QObject*, const HvTFTPMsg& m, std::uint8_t&) {
-            if (m.Code == HvTFTPMsg::Transferring && !verbose)
-                return;
+            if (m.Code == HvTFTPMsg::Transferring && !verbose) return;
             std::fprintf(stderr, "[%d] %s %s:%d %s \"%s\" %lld bytes\n", m.SessionNumber,
-                         m.Mode == HvTFTPMsg::ReadRequest ? "RRQ" : "WRQ", m.RemoteAddress.c_str(),
-                         m.RemotePort, m.Text.c_str(), m.FileName.c_str(),
-                         static_cast<long long>(m.TotalBytes));
+                         m.Mode == HvTFTPMsg::ReadRequest ? "RRQ" : "WRQ", m.RemoteAddress.c_str(), m.RemotePort,
+                         m.Text.c_str(), m.FileName.c_str(), static_cast<long long>(m.TotalBytes));
         },
         nullptr);
     try {
@@ -105,12 +95,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.Text().c_str());
         return 1;
     }
-    std::printf("listening on %s:%u, root %s\n", address.c_str(), server.ListeningPort(),
-                root.c_str());
+    std::printf("listening on %s:%u, root %s\n", address.c_str(), server.ListeningPort(), root.c_str());
     std::fflush(stdout);
 
-    if (pipe(gSignalPipe) != 0)
-        return 1;
+    if (pipe(gSignalPipe) != 0) return 1;
     QSocketNotifier quit(gSignalPipe[0], QSocketNotifier::Read);
     QObject::connect(&quit, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     std::signal(SIGINT, OnSignal);

@@ -17,24 +17,21 @@
 
 namespace {
 
-long RssKb(pid_t pid)
-{
+long RssKb(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(f, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
 }
 
-int FreePort()
-{
+int FreePort() {
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
     close(s);
     return ntohs(a.sin_port);
 }
@@ -42,19 +39,16 @@ int FreePort()
 long answered = 0;
 int inFlight = 0;
 
-int OnReply(int op, netsnmp_session *, int, netsnmp_pdu *, void *)
-{
+int OnReply(int op, netsnmp_session*, int, netsnmp_pdu*, void*) {
     --inFlight;
-    if (op == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE)
-        ++answered;
+    if (op == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE) ++answered;
     return 1;
 }
 
-void SendGet(netsnmp_session *ss)
-{
+void SendGet(netsnmp_session* ss) {
     static const oid descr[] = {1, 3, 6, 1, 2, 1, 1, 1, 0};
     static const oid lan[] = {1, 3, 6, 1, 4, 1, 171, 10, 37, 35, 2, 1, 1, 1, 1, 2, 1};
-    netsnmp_pdu *pdu = snmp_pdu_create(SNMP_MSG_GET);
+    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
     snmp_add_null_var(pdu, descr, OID_LENGTH(descr));
     snmp_add_null_var(pdu, lan, OID_LENGTH(lan));
     if (snmp_async_send(ss, pdu, OnReply, nullptr))
@@ -63,10 +57,9 @@ void SendGet(netsnmp_session *ss)
         snmp_free_pdu(pdu);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: sim_bench <tarvo-sim> [seconds]\n");
         return 2;
@@ -76,7 +69,7 @@ int main(int argc, char **argv)
     std::string listen = "udp:127.0.0.1:" + std::to_string(port);
     pid_t pid = fork();
     if (pid == 0) {
-        execl(argv[1], argv[1], "--listen", listen.c_str(), static_cast<char *>(nullptr));
+        execl(argv[1], argv[1], "--listen", listen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     init_snmp("sim_bench");
@@ -84,11 +77,11 @@ int main(int argc, char **argv)
     snmp_sess_init(&setup);
     setup.version = SNMP_VERSION_2c;
     setup.peername = strdup(listen.c_str());
-    setup.community = reinterpret_cast<u_char *>(strdup("rdcomm"));
+    setup.community = reinterpret_cast<u_char*>(strdup("rdcomm"));
     setup.community_len = 6;
     setup.timeout = 1000000;
     setup.retries = 0;
-    netsnmp_session *ss = snmp_open(&setup);
+    netsnmp_session* ss = snmp_open(&setup);
     if (!ss) {
         std::fprintf(stderr, "cannot open an SNMP session\n");
         return 1;
@@ -108,8 +101,7 @@ int main(int argc, char **argv)
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (answered == 0 && Clock::now() < deadline) {
-        if (inFlight == 0)
-            SendGet(ss);
+        if (inFlight == 0) SendGet(ss);
         pump(100000);
     }
     long rssStart = RssKb(pid);

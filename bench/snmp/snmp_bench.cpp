@@ -39,11 +39,13 @@ int RawWalk(int port, int columns) {
     void* s = snmp_sess_open(&init);
     if (!s) return -1;
     std::vector<std::vector<oid>> next;
-    for (int c = 0; c < columns; ++c) next.push_back({1, 3, 6, 1, 4, 1, 99999, 1, 1, static_cast<oid>(c + 2)});
+    for (int c = 0; c < columns; ++c)
+        next.push_back({1, 3, 6, 1, 4, 1, 99999, 1, 1, static_cast<oid>(c + 2)});
     int rows = 0;
     for (;;) {
         netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GETNEXT);
-        for (const auto& o : next) snmp_add_null_var(pdu, o.data(), o.size());
+        for (const auto& o : next)
+            snmp_add_null_var(pdu, o.data(), o.size());
         netsnmp_pdu* response = nullptr;
         if (snmp_sess_synch_response(s, pdu, &response) != STAT_SUCCESS || !response) {
             snmp_sess_close(s);
@@ -52,7 +54,8 @@ int RawWalk(int port, int columns) {
         bool inside = true;
         int c = 0;
         for (netsnmp_variable_list* v = response->variables; v; v = v->next_variable, ++c) {
-            if (v->name_length != 11 || v->name[9] != static_cast<oid>(c + 2) || v->type == SNMP_ENDOFMIBVIEW) inside = false;
+            if (v->name_length != 11 || v->name[9] != static_cast<oid>(c + 2) || v->type == SNMP_ENDOFMIBVIEW)
+                inside = false;
             next[static_cast<size_t>(c)].assign(v->name, v->name + v->name_length);
         }
         snmp_free_pdu(response);
@@ -65,7 +68,8 @@ int RawWalk(int port, int columns) {
 
 HvSNMPVarList TableList(int columns) {
     std::vector<std::string> oids{kTable + ".2"};
-    for (int c = 0; c < columns; ++c) oids.push_back(kTable + "." + std::to_string(c + 2));
+    for (int c = 0; c < columns; ++c)
+        oids.push_back(kTable + "." + std::to_string(c + 2));
     std::vector<HvSNMPVarDef> defs;
     for (size_t i = 0; i < oids.size(); ++i) {
         HvSNMPVarDef d;
@@ -92,7 +96,8 @@ int SyncWalk(int port, int columns) {
     r.VarList.Assign(TableList(columns));
     std::uint8_t ok = 1;
     int rows = 0;
-    for (bool more = r.GetRow(ok, true); more; more = r.GetRow(ok, false)) ++rows;
+    for (bool more = r.GetRow(ok, true); more; more = r.GetRow(ok, false))
+        ++rows;
     return ok ? rows : -1;
 }
 
@@ -113,13 +118,15 @@ int AsyncWalk(int port, int columns) {
         r.GetAsync(step, nullptr, false);
     };
     r.GetAsync(step, nullptr, true);
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return failed ? -1 : rows;
 }
 
 double TwentyItemGets(int port, int repeats) {
     std::vector<std::string> oids;
-    for (int i = 1; i <= 20; ++i) oids.push_back(kTable + ".2." + std::to_string(i));
+    for (int i = 1; i <= 20; ++i)
+        oids.push_back(kTable + ".2." + std::to_string(i));
     std::vector<HvSNMPVarDef> defs;
     for (const std::string& o : oids) {
         HvSNMPVarDef d;

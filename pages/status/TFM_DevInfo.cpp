@@ -98,7 +98,8 @@ W* Hidden(W* w, const char* name) {
     return w;
 }
 
-QGroupBox* Group(QWidget* parent, const QString& caption, std::initializer_list<std::pair<const char*, QWidget*>> rows) {
+QGroupBox* Group(QWidget* parent, const QString& caption,
+                 std::initializer_list<std::pair<const char*, QWidget*>> rows) {
     auto* box = new QGroupBox(caption, parent);
     auto* form = new QFormLayout(box);
     for (const auto& [label, field] : rows)
@@ -149,10 +150,11 @@ TFM_DevInfo::TFM_DevInfo(QWidget* parent)
                          {{"Firmware Version:", Ed_Firmware}, {"MAC Address:", Ed_Mac}, {"WLAN1 MAC Address: ", macs}});
     auto* ethernet = Group(this, QStringLiteral("Ethernet"),
                            {{"IP Address: ", Ed_IPaddr}, {"Subnet Mask:", Ed_SubMask}, {"Gateway: ", Ed_Gate}});
-    WirelessGroup = Group(this, QStringLiteral("Wireless(2.4GHz)"),
-                          {{"SSID", Ed_SSID}, {"Channel ", Ed_Channel}, {"Data Rate", Ed_DRate}, {"Security Level:", Ed_Sec}});
-    auto* array = Group(this, QStringLiteral("Ap Array"),
-                        {{"Ap Array", Ed_Array}, {"Role", Ed_Role}, {"Location", Ed_Location}});
+    WirelessGroup =
+        Group(this, QStringLiteral("Wireless(2.4GHz)"),
+              {{"SSID", Ed_SSID}, {"Channel ", Ed_Channel}, {"Data Rate", Ed_DRate}, {"Security Level:", Ed_Sec}});
+    auto* array =
+        Group(this, QStringLiteral("Ap Array"), {{"Ap Array", Ed_Array}, {"Role", Ed_Role}, {"Location", Ed_Location}});
 
     auto* grid = new QGridLayout;
     grid->addWidget(device, 0, 0);
@@ -184,11 +186,9 @@ void TFM_DevInfo::FormCreate() {
         a.BindControl(6, Lab_Seccondary2);
         a.BindControl(7, Lab_Seccondary7);
         a.Get();
-        if (Ed_Gate->text() == u"0.0.0.0")
-            Ed_Gate->setText(kNotAvailable);
+        if (Ed_Gate->text() == u"0.0.0.0") Ed_Gate->setText(kNotAvailable);
         for (QLabel* mac : {Lab_Seccondary1, Lab_Seccondary2, Lab_Seccondary7})
-            if (mac->text() == u"000000000000")
-                mac->setText(kNotAvailable);
+            if (mac->text() == u"000000000000") mac->setText(kNotAvailable);
 
         HvSNMPRequest2Edits& b = AddRequest(kFirmwareVars, SVT_SV, false);
         b.BindFormat(0, s, Ed_Firmware);
@@ -240,28 +240,28 @@ QString TFM_DevInfo::SecurityDescription(const QString& authentication, int encr
     QString keySize;
     if (keyEntryIndex == 0)
         keySize = keyLength == 5 || keyLength == 0 ? QStringLiteral("64bits")
-                  : keyLength == 13               ? QStringLiteral("128bits")
-                                                  : QString();
+                  : keyLength == 13                ? QStringLiteral("128bits")
+                                                   : QString();
     else if (keyEntryIndex == 1)
         keySize = keyLength == 10 || keyLength == 0 ? QStringLiteral("64bits")
-                  : keyLength == 26                ? QStringLiteral("128bits")
-                                                   : QString();
+                  : keyLength == 26                 ? QStringLiteral("128bits")
+                                                    : QString();
     const QString cipherText = cipher.toUpper();
     const bool encrypted = encryptionIndex != 0;
 
     if (authentication == u"opensystem")
         return encrypted ? QStringLiteral("Open / ") + keySize : QStringLiteral("None");
-    if (authentication == u"sharedkey")
-        return QStringLiteral("Shared Key / ") + keySize;
-    if (authentication == u"dot1x")
-        return QStringLiteral("802.1x / WEP");
+    if (authentication == u"sharedkey") return QStringLiteral("Shared Key / ") + keySize;
+    if (authentication == u"dot1x") return QStringLiteral("802.1x / WEP");
     static const std::pair<const char*, const char*> kByCipher[] = {
-        {"wpa-psk", "WPA-Personal / "},          {"wpa-eap", "WPA-Enterprise / "},
-        {"wpa2-psk", "WPA2-Personal / "},        {"wpa2-eap", "WPA2-Enterprise / "},
-        {"wpa2-auto-psk", "WPA2-Auto-Personal / "}, {"wpa2-auto-eap", "WPA2-Auto-Enterprise / "},
+        {"wpa-psk", "WPA-Personal / "},
+        {"wpa-eap", "WPA-Enterprise / "},
+        {"wpa2-psk", "WPA2-Personal / "},
+        {"wpa2-eap", "WPA2-Enterprise / "},
+        {"wpa2-auto-psk", "WPA2-Auto-Personal / "},
+        {"wpa2-auto-eap", "WPA2-Auto-Enterprise / "},
     };
     for (const auto& [auth, prefix] : kByCipher)
-        if (authentication == QLatin1String(auth))
-            return QString::fromLatin1(prefix) + cipherText;
+        if (authentication == QLatin1String(auth)) return QString::fromLatin1(prefix) + cipherText;
     return {};
 }

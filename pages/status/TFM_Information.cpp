@@ -78,12 +78,10 @@ void TFM_Information::FormCreate() {
         request_->SetStatusControl(StatusBar);
         // The results arrive later; the page's own texts follow the request's status line.
         request_->OnGetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
-            if (e.Code == 0 && reportGetOk_)
-                StatusBar->SetSimpleText(QStringLiteral("Get OK!"));
+            if (e.Code == 0 && reportGetOk_) StatusBar->SetSimpleText(QStringLiteral("Get OK!"));
         };
         request_->OnSetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
-            if (e.Code == 0)
-                StatusBar->SetSimpleText(QStringLiteral("Save OK!"));
+            if (e.Code == 0) StatusBar->SetSimpleText(QStringLiteral("Save OK!"));
         };
         request_->Get();
     } catch (const HvException& e) {
@@ -95,8 +93,7 @@ void TFM_Information::FormCreate() {
 }
 
 void TFM_Information::Btn_ReClick() {
-    if (!request_)
-        return;
+    if (!request_) return;
     reportGetOk_ = true;
     try {
         request_->Get();
@@ -107,8 +104,7 @@ void TFM_Information::Btn_ReClick() {
 
 bool TFM_Information::Refuse(const QString& title, const QString& text, QLineEdit* focus) {
     HvDialogs::Message(this, title, text);
-    if (focus)
-        focus->setFocus();
+    if (focus) focus->setFocus();
     return false;
 }
 
@@ -120,18 +116,22 @@ void TFM_Information::Btn_SaClick() {
     const QString contact = Ed_SC->text();
     const bool valid =
         (!name.isEmpty() || Refuse(warning, QStringLiteral("The System Name field can not be blank!"), Ed_SN)) &&
-        (contact.size() <= 255 || Refuse(error, QStringLiteral("The Max Lengh of the SystemContact is 255."), nullptr)) &&
+        (contact.size() <= 255 ||
+         Refuse(error, QStringLiteral("The Max Lengh of the SystemContact is 255."), nullptr)) &&
         (name.size() <= 32 || Refuse(error, QStringLiteral("The Max Lengh of the SystemName is 32."), nullptr)) &&
-        (location.size() <= 32 || Refuse(error, QStringLiteral("The Max Lengh of the SystemLocation is 32."), nullptr)) &&
+        (location.size() <= 32 ||
+         Refuse(error, QStringLiteral("The Max Lengh of the SystemLocation is 32."), nullptr)) &&
         (!name.startsWith(u' ') ||
          Refuse(warning, QStringLiteral("The first character of System Name can not be blank!"), Ed_SN)) &&
         (!location.startsWith(u' ') ||
          Refuse(warning, QStringLiteral("The first character of Location can not be blank!"), Ed_SL)) &&
-        (HvInputChecks::IsAsciiText(location) || Refuse(warning, QStringLiteral("Please input valid Location!"), Ed_SL)) &&
-        (HvInputChecks::IsAsciiText(name) || Refuse(warning, QStringLiteral("Please input valid System Name!"), Ed_SN)) &&
-        (HvInputChecks::IsAsciiText(contact) || Refuse(warning, QStringLiteral("Please input valid System Contact!"), Ed_SC));
-    if (!valid || !request_)
-        return;
+        (HvInputChecks::IsAsciiText(location) ||
+         Refuse(warning, QStringLiteral("Please input valid Location!"), Ed_SL)) &&
+        (HvInputChecks::IsAsciiText(name) ||
+         Refuse(warning, QStringLiteral("Please input valid System Name!"), Ed_SN)) &&
+        (HvInputChecks::IsAsciiText(contact) ||
+         Refuse(warning, QStringLiteral("Please input valid System Contact!"), Ed_SC));
+    if (!valid || !request_) return;
     try {
         request_->Set(1, 1, {}, nullptr);
     } catch (const HvException& e) {

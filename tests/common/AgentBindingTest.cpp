@@ -82,13 +82,15 @@ protected:
     // What the agent holds, read by net-snmp's own tools.
     std::string Peer(std::vector<std::string> command, const std::string& oid) {
         command[0] = "/usr/bin/" + command[0];
-        for (const char* a : {"-v2c", "-c", "bindread", "-Oqv", "-r1"}) command.push_back(a);
+        for (const char* a : {"-v2c", "-c", "bindread", "-Oqv", "-r1"})
+            command.push_back(a);
         command.push_back("127.0.0.1:" + std::to_string(port));
         command.push_back(oid);
         ChildProcess tool(command, {"MIBS="});
         tool.Wait();
         std::string out = tool.Output();
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
         return out;
     }
 

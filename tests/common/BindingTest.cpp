@@ -53,7 +53,8 @@ protected:
     template <typename W>
     std::vector<W*> Make(int n) {
         std::vector<W*> widgets;
-        for (int i = 0; i < n; ++i) widgets.push_back(new W(&page));
+        for (int i = 0; i < n; ++i)
+            widgets.push_back(new W(&page));
         return widgets;
     }
 
@@ -176,7 +177,8 @@ TEST_F(BindingTest, SeveralEditsShowAndCollectByPartSyntax) {
         Value(c.item) = c.value;
         binding.ValuesToControls(c.item);
         QStringList shown;
-        for (QLineEdit* e : edits) shown << e->text();
+        for (QLineEdit* e : edits)
+            shown << e->text();
         EXPECT_EQ(shown, c.shown);
 
         Value(c.item) = "(NULL)";  // no value: the edits keep what they show
@@ -263,7 +265,8 @@ TEST_F(BindingTest, ErrorsGoToTheStatusLineAndAMessageBox) {
     auto* memo = new QPlainTextEdit(&page);
     auto* bar = new HvStatusBar(&page);
     QLabel* panel = bar->AddPanel(100);
-    const QRegularExpression line(R"(^Get: \(SNMPClass\) SNMP request timed out!\. Receive at \d\d:\d\d:\d\d (AM|PM)\.$)");
+    const QRegularExpression line(
+        R"(^Get: \(SNMPClass\) SNMP request timed out!\. Receive at \d\d:\d\d:\d\d (AM|PM)\.$)");
 
     binding.SetStatusControl(memo);
     binding.DoGetError(error);
@@ -339,7 +342,8 @@ protected:
 TEST_F(ListViewTest, HiddenColumnsComeFirstWithWidthZero) {
     ASSERT_EQ(view->columnCount(), 4);
     QStringList captions;
-    for (int c = 0; c < 4; ++c) captions << view->headerItem()->text(c);
+    for (int c = 0; c < 4; ++c)
+        captions << view->headerItem()->text(c);
     EXPECT_EQ(captions, (QStringList{"tKey", "tIndex", "tMac", "tName"}));
     EXPECT_EQ(view->columnWidth(0), 0);
     EXPECT_GT(view->columnWidth(1), 0);

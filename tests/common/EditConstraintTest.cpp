@@ -50,9 +50,9 @@ TEST_F(EditConstraintTest, TypingFilterRemovesFirstMisfitAndBeeps) {
         const char* left;
         int beeps;
     } cases[] = {
-        {"%u", "12a", "12", 1},        {"%h", "0Ag", "0A", 1},      {"%h", "09afAF", "09afAF", 0},
-        {"%i", "1-2", "12", 1},        {"%i", "-12", "-12", 0},     {"%f", "-1.5.2", "-1.52", 1},
-        {"%f", "1-", "1", 1},          {"%n.", ".1..2", "1.2", 2},  {"%s", "a-z !", "a-z !", 0},
+        {"%u", "12a", "12", 1}, {"%h", "0Ag", "0A", 1},     {"%h", "09afAF", "09afAF", 0},
+        {"%i", "1-2", "12", 1}, {"%i", "-12", "-12", 0},    {"%f", "-1.5.2", "-1.52", 1},
+        {"%f", "1-", "1", 1},   {"%n.", ".1..2", "1.2", 2}, {"%s", "a-z !", "a-z !", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.specifier + std::string(" typed ") + c.typed);
@@ -103,12 +103,15 @@ TEST_F(EditConstraintTest, ExitValidationMessagesAndPlaceholders) {
         {"%h{l4f}", "123", "(HvCommon) Please enter a hex string whose length is 4!"},
         {"%s{l0n}", "", "(HvCommon) Empty value is not allowed!"},
         {"%n.{l4fnn0x255}", "1.2.3",
-         "(HvCommon) Please enter a delimited number string with delimiter '.'.\nHere,the count of the number is equal to 4!"},
+         "(HvCommon) Please enter a delimited number string with delimiter '.'.\nHere,the count of the number is equal "
+         "to 4!"},
         {"%n.{l4fnn0x255}", "1.2.3.256",
-         "(HvCommon) Please enter a delimited number string with delimiter '.'.\nHere,each number is between 0 and 255!"},
+         "(HvCommon) Please enter a delimited number string with delimiter '.'.\nHere,each number is between 0 and "
+         "255!"},
         {"%n.{l4fnn0x255}", "10.0.0.255", ""},
         {"%n,{l2}", "1,2,3",
-         "(HvCommon) Please enter a delimited number string with delimiter ','.\nHere,the count of the number is less than 2!"},
+         "(HvCommon) Please enter a delimited number string with delimiter ','.\nHere,the count of the number is less "
+         "than 2!"},
         {"%n,{l2}", "1,", ""},
     };
     for (const Case& c : cases) {
@@ -150,7 +153,8 @@ TEST_F(EditConstraintTest, FailedExitTakesTheFocusBackAndLeavesTheNextEditAlone)
 }
 
 TEST_F(EditConstraintTest, BadSpecifiersRaiseMinusTwoAndLeaveEditsAlone) {
-    for (const char* specifier : {"%q", "", "%", "u", "%n", "%u}", "%u{l}", "%u{z1}", "%u{l4", "%s{e}", "%u{n}", "%ux"}) {
+    for (const char* specifier :
+         {"%q", "", "%", "u", "%n", "%u}", "%u{l}", "%u{z1}", "%u{l4", "%s{e}", "%u{n}", "%ux"}) {
         SCOPED_TRACE(specifier);
         try {
             constraint.AddSpecifier(specifier, edit);

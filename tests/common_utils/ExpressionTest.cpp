@@ -14,9 +14,20 @@ TEST(EvaluateNumber, TextualGrouping) {
         double value;
     };
     const Case cases[] = {
-        {"2+3*4", 14},       {"(2+3)*4", 20},  {"10-4-3", 9},    {"8/2*2", 16},   {"8/4", 2},
-        {"((1+1)*(2+1))", 6}, {"abc", 0},      {"", 0},          {" 7 ", 7},      {"2*(3)", 6},
-        {"(2+3", 3},          {"1.5*2", 3},    {"(0.00001)*2", 0.00002}, {"(1e20)*2", 2e20},
+        {"2+3*4", 14},
+        {"(2+3)*4", 20},
+        {"10-4-3", 9},
+        {"8/2*2", 16},
+        {"8/4", 2},
+        {"((1+1)*(2+1))", 6},
+        {"abc", 0},
+        {"", 0},
+        {" 7 ", 7},
+        {"2*(3)", 6},
+        {"(2+3", 3},
+        {"1.5*2", 3},
+        {"(0.00001)*2", 0.00002},
+        {"(1e20)*2", 2e20},
         {"(0-5)*2", -10},
     };
     for (const Case& c : cases) {
@@ -40,8 +51,8 @@ TEST(EvaluateCondition, Rules) {
         bool value;
     };
     const Case cases[] = {
-        {"3<10", false},               // textual: "3" sorts after "1"
-        {"\"a|b\"=\"a|b\"", true},     // operators inside quotes are text
+        {"3<10", false},            // textual: "3" sorts after "1"
+        {"\"a|b\"=\"a|b\"", true},  // operators inside quotes are text
         {"\"a=b\" = \"a=b\"", true},
         {"!(1=2)", true},
         {"1=1 & 2=2", true},
@@ -54,7 +65,7 @@ TEST(EvaluateCondition, Rules) {
         {"a<=b", true},
         {"b>a", true},
         {"(1=1)&(a=b)", false},
-        {"true | yes", true},          // the right side is not evaluated
+        {"true | yes", true},  // the right side is not evaluated
         {"false & yes", false},
         {"\"x\"=x", true},
     };

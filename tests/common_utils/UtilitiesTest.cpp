@@ -30,8 +30,8 @@ TEST(Path, JoinPath) {
 TEST(Ini, ReadString) {
     tarvo::test::TempDir dir;
     const std::string path = dir.File("device.cfg");
-    tarvo::test::WriteFile(path, "[Program Information]\nAgent =  10.0.0.1  \nEmpty=\nLong=" +
-                                     std::string(5000, 'y') + "\n");
+    tarvo::test::WriteFile(path,
+                           "[Program Information]\nAgent =  10.0.0.1  \nEmpty=\nLong=" + std::string(5000, 'y') + "\n");
     HvIni ini(path);
     EXPECT_EQ(ini.ReadString("program information", "agent", "x"), "10.0.0.1");
     EXPECT_EQ(ini.ReadString("Program Information", "Empty", "dflt"), "dflt");

@@ -33,23 +33,23 @@ TEST_P(WindowsReports, YieldAddressesAndGatewaysInReportOrder) {
     EXPECT_EQ(gateways, c.gateways);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, WindowsReports,
-    testing::Values(ReportCase{"ipconfig-en.txt",
-                               {"192.168.1.10", "10.20.0.5", " 172.16.4.20"},
-                               {" 192.168.1.1", " 10.20.255.254"}},
-                    ReportCase{"ipconfig-zh-cn.txt",
-                               {"192.168.0.20", "10.30.1.7"},
-                               {" 192.168.0.50", " 10.30.1.254"}}));
+INSTANTIATE_TEST_SUITE_P(Fixtures, WindowsReports,
+                         testing::Values(ReportCase{"ipconfig-en.txt",
+                                                    {"192.168.1.10", "10.20.0.5", " 172.16.4.20"},
+                                                    {" 192.168.1.1", " 10.20.255.254"}},
+                                         ReportCase{"ipconfig-zh-cn.txt",
+                                                    {"192.168.0.20", "10.30.1.7"},
+                                                    {" 192.168.0.50", " 10.30.1.254"}}));
 
 TEST(IpConfigReport, AddressValueRules) {
     QStringList addresses, gateways;
-    HvIpConfigReport::Parse("   IPv4 Address. . . : 192.168.1.10(Tentative)\r\n"
-                            "   IPv6 Address. . . : 2001:db8:1:2::abcd\r\n"         // 16 characters and more
-                            "   IPv6 Address. . . : 2001:db8::1\r\n"                // short enough to be kept
-                            "   IP Address. . . . : 10.0.0.1 (ignored)\r\n"         // '(' within the first 16
-                            "   IP Address. . . . :\r\n",
-                            addresses, gateways);
+    HvIpConfigReport::Parse(
+        "   IPv4 Address. . . : 192.168.1.10(Tentative)\r\n"
+        "   IPv6 Address. . . : 2001:db8:1:2::abcd\r\n"  // 16 characters and more
+        "   IPv6 Address. . . : 2001:db8::1\r\n"         // short enough to be kept
+        "   IP Address. . . . : 10.0.0.1 (ignored)\r\n"  // '(' within the first 16
+        "   IP Address. . . . :\r\n",
+        addresses, gateways);
     EXPECT_EQ(addresses, (QStringList{"192.168.1.10", " 2001:db8::1", "10.0.0.1 ", ""}));
     EXPECT_TRUE(gateways.isEmpty());
 }
@@ -60,7 +60,8 @@ TEST(IpConfigReport, OwnReportReadsBackThroughTheParser) {
         {"lo", {"127.0.0.1"}, {"255.0.0.0"}, {}},
     };
     const QByteArray report = HvIpConfigReport::Format(adapters);
-    EXPECT_TRUE(report.contains("   IPv4 Address. . . . . . . . . . . : 192.168.1.10(Preferred)\r\n")) << report.constData();
+    EXPECT_TRUE(report.contains("   IPv4 Address. . . . . . . . . . . : 192.168.1.10(Preferred)\r\n"))
+        << report.constData();
     EXPECT_TRUE(report.contains("   Default Gateway . . . . . . . . . : 192.168.1.1\r\n")) << report.constData();
     QStringList addresses, gateways;
     HvIpConfigReport::Parse(report, addresses, gateways);

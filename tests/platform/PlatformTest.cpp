@@ -57,9 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         RegistryCase{"ModuleOnly",
                      "[SOFTWARE\\Halvek\\Modules\\HelpPath]\n1.3.6.1.4.1.171.10.37.35=/opt/tarvo/bin/tarvo-module\n",
                      "/opt/tarvo/bin/", ""},
-        RegistryCase{"ExePathIsAPrefix",
-                     "[\\SOFTWARE\\Halvek\\Pellis5.1\\ExePath]\nPath=/opt/pellis/bin/\n",
-                     "", "/opt/pellis/bin/../Conf/MBF/"},
+        RegistryCase{"ExePathIsAPrefix", "[\\SOFTWARE\\Halvek\\Pellis5.1\\ExePath]\nPath=/opt/pellis/bin/\n", "",
+                     "/opt/pellis/bin/../Conf/MBF/"},
         RegistryCase{"ExePathKeyWithoutValue", "[SOFTWARE\\Halvek\\Pellis5.1\\ExePath]\n", "", "../Conf/MBF/"},
         RegistryCase{"MibFileReplaces",
                      "[SOFTWARE\\Halvek\\Pellis5.1\\ExePath]\nPath=/opt/pellis/bin/\n"

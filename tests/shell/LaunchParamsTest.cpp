@@ -37,8 +37,8 @@ std::string Fields(const HvLaunchSettings& s) {
 struct LaunchCase {
     const char* name;
     QStringList args;
-    const char* cfgName;     // file in the .cfg folder, nullptr = none
-    std::string cfgKeys;     // body of "Program Information"
+    const char* cfgName;                            // file in the .cfg folder, nullptr = none
+    std::string cfgKeys;                            // body of "Program Information"
     std::function<void(HvLaunchSettings&)> expect;  // applied to the defaults
     const char* address;
 };
@@ -48,8 +48,7 @@ class LaunchParams : public testing::TestWithParam<LaunchCase> {};
 TEST_P(LaunchParams, FillTheSettings) {
     const LaunchCase& c = GetParam();
     TempDir dir;
-    if (c.cfgName)
-        WriteFile(dir.File(c.cfgName), "[Program Information]\n" + c.cfgKeys);
+    if (c.cfgName) WriteFile(dir.File(c.cfgName), "[Program Information]\n" + c.cfgKeys);
     HvLaunchParams params(QString::fromStdString(dir.Path() + "/"));
     HvLaunchSettings settings;
     ASSERT_EQ(params.Parse(c.args, settings), QString());
@@ -62,60 +61,171 @@ TEST_P(LaunchParams, FillTheSettings) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LaunchParams,
     testing::Values(
-        LaunchCase{"CommunityAndVersion", {"/I10.0.0.1", "/Rpublic", "/v1"}, nullptr, "",
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "public"; s.Security.Version = 1; }, "10.0.0.1"},
-        LaunchCase{"PortOnlyForVersion3", {"/I10.0.0.1", "/v1", "/t1161"}, nullptr, "",
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.Version = 1; }, "10.0.0.1"},
-        LaunchCase{"Version3Switches", {"/I10.0.0.1", "/v3", "/t1161", "/nuser", "/l2"}, nullptr, "",
+        LaunchCase{"CommunityAndVersion",
+                   {"/I10.0.0.1", "/Rpublic", "/v1"},
+                   nullptr,
+                   "",
                    [](auto& s) {
-                       s.Device.Address = "10.0.0.1"; s.Security.Version = 3; s.Device.Port = 1161; s.Security.SecurityName = "user"; s.Security.SecurityLevel = 3;
-                   }, "10.0.0.1"},
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.ReadCommunity = "public";
+                       s.Security.Version = 1;
+                   },
+                   "10.0.0.1"},
+        LaunchCase{"PortOnlyForVersion3",
+                   {"/I10.0.0.1", "/v1", "/t1161"},
+                   nullptr,
+                   "",
+                   [](auto& s) {
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.Version = 1;
+                   },
+                   "10.0.0.1"},
+        LaunchCase{"Version3Switches",
+                   {"/I10.0.0.1", "/v3", "/t1161", "/nuser", "/l2"},
+                   nullptr,
+                   "",
+                   [](auto& s) {
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.Version = 3;
+                       s.Device.Port = 1161;
+                       s.Security.SecurityName = "user";
+                       s.Security.SecurityLevel = 3;
+                   },
+                   "10.0.0.1"},
         LaunchCase{"AllVersion3Switches",
                    {"/I::1", "/v3", "/cctx", "/d8000", "/m3", "/l1", "/A", "/Aauth", "/Ppriv", "/a1", "/p0", "/Wwr"},
-                   nullptr, "",
+                   nullptr,
+                   "",
                    [](auto& s) {
-                       s.Device.Address = "::1"; s.Security.Version = 3; s.Scope.ContextName = "ctx"; s.Scope.ContextEngineID = "8000";
-                       s.Security.SecurityModel = 3; s.Security.SecurityLevel = 2; s.Security.AuthPassword = "auth"; s.Security.PrivPassword = "priv";
-                       s.Security.AuthProtocol = 2; s.Security.PrivProtocol = 1; s.Security.WriteCommunity = "wr";
-                   }, "::1"},
-        LaunchCase{"CfgLevelCountsFromZero", {"/I10.0.0.1", "/Rx"}, "10.0.0.1.cfg", "SecurityLevel=1\n" + kV3Cfg,
+                       s.Device.Address = "::1";
+                       s.Security.Version = 3;
+                       s.Scope.ContextName = "ctx";
+                       s.Scope.ContextEngineID = "8000";
+                       s.Security.SecurityModel = 3;
+                       s.Security.SecurityLevel = 2;
+                       s.Security.AuthPassword = "auth";
+                       s.Security.PrivPassword = "priv";
+                       s.Security.AuthProtocol = 2;
+                       s.Security.PrivProtocol = 1;
+                       s.Security.WriteCommunity = "wr";
+                   },
+                   "::1"},
+        LaunchCase{"CfgLevelCountsFromZero",
+                   {"/I10.0.0.1", "/Rx"},
+                   "10.0.0.1.cfg",
+                   "SecurityLevel=1\n" + kV3Cfg,
                    [](auto& s) {
-                       s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 2161; s.Security.Version = 3;
-                       s.Security.SecurityModel = 3; s.Security.SecurityLevel = 2;
-                   }, "10.0.0.1"},
-        LaunchCase{"CfgZeroKeepsDefaults", {"/I10.0.0.1", "/Rx"}, "10.0.0.1.cfg", "Version=1\n" + kV3Cfg,
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.ReadCommunity = "x";
+                       s.Device.Port = 2161;
+                       s.Security.Version = 3;
+                       s.Security.SecurityModel = 3;
+                       s.Security.SecurityLevel = 2;
+                   },
+                   "10.0.0.1"},
+        LaunchCase{"CfgZeroKeepsDefaults",
+                   {"/I10.0.0.1", "/Rx"},
+                   "10.0.0.1.cfg",
+                   "Version=1\n" + kV3Cfg,
                    [](auto& s) {
-                       s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 2161; s.Security.Version = 1; s.Security.SecurityModel = 3;
-                   }, "10.0.0.1"},
-        LaunchCase{"CfgVersion3EnablesSwitches", {"/I10.0.0.1", "/Rx", "/nops"}, "10.0.0.1.cfg",
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.ReadCommunity = "x";
+                       s.Device.Port = 2161;
+                       s.Security.Version = 1;
+                       s.Security.SecurityModel = 3;
+                   },
+                   "10.0.0.1"},
+        LaunchCase{"CfgVersion3EnablesSwitches",
+                   {"/I10.0.0.1", "/Rx", "/nops"},
+                   "10.0.0.1.cfg",
                    "Version=3\nAgentPort=161\nSecurityModel=3\nSecurityLevel=0\nAuthProtocol=0\nPrivProtocol=0\n",
                    [](auto& s) {
-                       s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Security.Version = 3; s.Security.SecurityModel = 3;
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.ReadCommunity = "x";
+                       s.Security.Version = 3;
+                       s.Security.SecurityModel = 3;
                        s.Security.SecurityName = "ops";
-                   }, "10.0.0.1"},
-        LaunchCase{"CfgReappliedBeforeLaterArgument", {"/I10.0.0.1", "/v3", "/t1161", "/Rx"}, "10.0.0.1.cfg", kV3Cfg,
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 2161; s.Security.Version = 3; s.Security.SecurityModel = 3; },
+                   },
                    "10.0.0.1"},
-        LaunchCase{"LastArgumentWinsOverCfg", {"/I10.0.0.1", "/Rx", "/v3", "/t1161"}, "10.0.0.1.cfg", kV3Cfg,
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 1161; s.Security.Version = 3; s.Security.SecurityModel = 3; },
+        LaunchCase{"CfgReappliedBeforeLaterArgument",
+                   {"/I10.0.0.1", "/v3", "/t1161", "/Rx"},
+                   "10.0.0.1.cfg",
+                   kV3Cfg,
+                   [](auto& s) {
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.ReadCommunity = "x";
+                       s.Device.Port = 2161;
+                       s.Security.Version = 3;
+                       s.Security.SecurityModel = 3;
+                   },
                    "10.0.0.1"},
-        LaunchCase{"CfgEmptyTextKeys", {"/I10.0.0.1", "/cctx", "/Aauth", "/nme", "/Rx"}, "10.0.0.1.cfg", kV3Cfg,
+        LaunchCase{"LastArgumentWinsOverCfg",
+                   {"/I10.0.0.1", "/Rx", "/v3", "/t1161"},
+                   "10.0.0.1.cfg",
+                   kV3Cfg,
+                   [](auto& s) {
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.ReadCommunity = "x";
+                       s.Device.Port = 1161;
+                       s.Security.Version = 3;
+                       s.Security.SecurityModel = 3;
+                   },
+                   "10.0.0.1"},
+        LaunchCase{"CfgEmptyTextKeys",
+                   {"/I10.0.0.1", "/cctx", "/Aauth", "/nme", "/Rx"},
+                   "10.0.0.1.cfg",
+                   kV3Cfg,
                    [](auto& s) {
                        // ContextName and AuthPassword survive the empty file values, SecurityName does not.
-                       s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 2161; s.Security.Version = 3; s.Security.SecurityModel = 3;
-                       s.Scope.ContextName = "ctx"; s.Security.AuthPassword = "auth";
-                   }, "10.0.0.1"},
-        LaunchCase{"AddressAloneNeverReadsCfg", {"/I10.0.0.1"}, "10.0.0.1.cfg", "AgentPort=abc\n",
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; }, "10.0.0.1"},
-        LaunchCase{"ArgumentsBeforeAddressReadDotCfg", {"/Rx", "/I10.0.0.1"}, ".cfg", "AgentPort=999\n" + kV3Cfg,
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.ReadCommunity = "x"; s.Device.Port = 999; s.Security.Version = 3; s.Security.SecurityModel = 3; },
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.ReadCommunity = "x";
+                       s.Device.Port = 2161;
+                       s.Security.Version = 3;
+                       s.Security.SecurityModel = 3;
+                       s.Scope.ContextName = "ctx";
+                       s.Security.AuthPassword = "auth";
+                   },
                    "10.0.0.1"},
-        LaunchCase{"AddressTakesEverythingAfterI", {"xyz/Ihost-1.example"}, nullptr, "",
-                   [](auto& s) { s.Device.Address = "host-1.example"; }, "host-1.example"},
-        LaunchCase{"EarlierSwitchWinsInsideValue", {"/I10.0.0.1", "/v3", "/Apass/Rcomm"}, nullptr, "",
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; s.Security.Version = 3; s.Security.ReadCommunity = "comm"; }, "10.0.0.1"},
-        LaunchCase{"SwitchesAreCaseSensitive", {"/I10.0.0.1", "/rlower", "junk"}, nullptr, "",
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; }, "10.0.0.1"}),
+        LaunchCase{"AddressAloneNeverReadsCfg",
+                   {"/I10.0.0.1"},
+                   "10.0.0.1.cfg",
+                   "AgentPort=abc\n",
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; },
+                   "10.0.0.1"},
+        LaunchCase{"ArgumentsBeforeAddressReadDotCfg",
+                   {"/Rx", "/I10.0.0.1"},
+                   ".cfg",
+                   "AgentPort=999\n" + kV3Cfg,
+                   [](auto& s) {
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.ReadCommunity = "x";
+                       s.Device.Port = 999;
+                       s.Security.Version = 3;
+                       s.Security.SecurityModel = 3;
+                   },
+                   "10.0.0.1"},
+        LaunchCase{"AddressTakesEverythingAfterI",
+                   {"xyz/Ihost-1.example"},
+                   nullptr,
+                   "",
+                   [](auto& s) { s.Device.Address = "host-1.example"; },
+                   "host-1.example"},
+        LaunchCase{"EarlierSwitchWinsInsideValue",
+                   {"/I10.0.0.1", "/v3", "/Apass/Rcomm"},
+                   nullptr,
+                   "",
+                   [](auto& s) {
+                       s.Device.Address = "10.0.0.1";
+                       s.Security.Version = 3;
+                       s.Security.ReadCommunity = "comm";
+                   },
+                   "10.0.0.1"},
+        LaunchCase{"SwitchesAreCaseSensitive",
+                   {"/I10.0.0.1", "/rlower", "junk"},
+                   nullptr,
+                   "",
+                   [](auto& s) { s.Device.Address = "10.0.0.1"; },
+                   "10.0.0.1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
@@ -137,8 +247,7 @@ TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        if (!c.cfg.empty())
-            WriteFile(dir.File("10.0.0.1.cfg"), "[Program Information]\n" + c.cfg);
+        if (!c.cfg.empty()) WriteFile(dir.File("10.0.0.1.cfg"), "[Program Information]\n" + c.cfg);
         HvLaunchParams params(QString::fromStdString(dir.Path() + "/"));
         HvLaunchSettings settings;
         const QString error = params.Parse(c.args, settings);
@@ -169,8 +278,7 @@ QByteArray OwnCommandLine() {
 
 // In a child, so the test runner keeps its own arguments.
 TEST(LaunchParamsWipe, ArgumentsLeaveTheProcessCommandLine) {
-    if (g_argc < 2)
-        GTEST_SKIP() << "needs at least one argument, as ctest passes";
+    if (g_argc < 2) GTEST_SKIP() << "needs at least one argument, as ctest passes";
     const QByteArray secret(g_argv[1]);
     ASSERT_TRUE(OwnCommandLine().contains(secret));
     const pid_t pid = fork();

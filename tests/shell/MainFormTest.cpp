@@ -106,11 +106,13 @@ TEST_F(MainForm, StartsAgainstTheDeviceAndReadsItsValues) {
     ASSERT_TRUE(WaitUntil([&] { return PollAnswered(); }, 10s)) << f.MainStatusBar->SimpleText().toStdString();
     // 2.4 GHz blinks (lime and black in turn), 5 GHz is disabled and hidden.
     bool sawLime = false, sawBlack = false;
-    WaitUntil([&] {
-        sawLime |= f.LED_24GLan->IsLime();
-        sawBlack |= f.LED_24GLan->Color() == HvLamp::Black;
-        return sawLime && sawBlack;
-    }, 5s);
+    WaitUntil(
+        [&] {
+            sawLime |= f.LED_24GLan->IsLime();
+            sawBlack |= f.LED_24GLan->Color() == HvLamp::Black;
+            return sawLime && sawBlack;
+        },
+        5s);
     EXPECT_TRUE(sawLime && sawBlack);
     EXPECT_FALSE(f.LED_24GLan->isHidden());
     EXPECT_TRUE(f.LED_5GLan->isHidden());
@@ -308,8 +310,9 @@ TEST_F(MainForm, InformationPageChecksInOrderThenWritesThreeValues) {
     EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
     ASSERT_TRUE(WaitUntil([&] { return page.StatusBar->SimpleText() == "Save OK!"; }, 10s))
         << page.StatusBar->SimpleText().toStdString();
-    EXPECT_EQ(Lines(sim.SetLog()), (std::vector<std::string>{"pdu 3", "1.3.6.1.2.1.1.4.0|4|", "1.3.6.1.2.1.1.5.0|4|ap 7",
-                                                             "1.3.6.1.2.1.1.6.0|4|" + location32.toStdString()}));
+    EXPECT_EQ(Lines(sim.SetLog()),
+              (std::vector<std::string>{"pdu 3", "1.3.6.1.2.1.1.4.0|4|", "1.3.6.1.2.1.1.5.0|4|ap 7",
+                                        "1.3.6.1.2.1.1.6.0|4|" + location32.toStdString()}));
     page.Btn_ReClick();
     EXPECT_TRUE(WaitUntil([&] { return page.StatusBar->SimpleText() == "Get OK!"; }, 10s));
 }
@@ -361,7 +364,8 @@ TEST_F(MainForm, WindowAndPagesRender) {
     dev.show();
     ASSERT_TRUE(WaitUntil([&] { return !info.Ed_SN->text().isEmpty() && !dev.Ed_Firmware->text().isEmpty(); }, 10s));
     const QString dir = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
-    const std::pair<QWidget*, const char*> shots[] = {{&f, "main-window"}, {&info, "information"}, {&dev, "device-information"}};
+    const std::pair<QWidget*, const char*> shots[] = {
+        {&f, "main-window"}, {&info, "information"}, {&dev, "device-information"}};
     for (const auto& [widget, name] : shots) {
         const QImage image = widget->grab().toImage();
         ASSERT_FALSE(image.isNull()) << name;
@@ -373,8 +377,7 @@ TEST_F(MainForm, WindowAndPagesRender) {
             for (int x = 0; x < image.width() && !varied; x += 3)
                 varied = image.pixel(x, y) != first;
         EXPECT_TRUE(varied) << name;
-        if (!dir.isEmpty())
-            image.save(dir + u'/' + QString::fromLatin1(name) + ".png");
+        if (!dir.isEmpty()) image.save(dir + u'/' + QString::fromLatin1(name) + ".png");
     }
 }
 
@@ -386,11 +389,14 @@ TEST(ModuleProcess, ArgumentsLeaveTheCommandLine) {
     tarvo::test::ChildProcess module(
         {tarvo::test::BinDir() + "/tarvo-module", "/I127.0.0.1", "/Rrdcomm", "/Wsecret-write-community", "/v1"});
     const std::string cmdline = "/proc/" + std::to_string(module.Pid()) + "/cmdline";
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::string text = tarvo::test::ReadFile(cmdline);
-        return module.Running() && text.find("tarvo-module") != std::string::npos &&
-               text.find("secret-write-community") == std::string::npos && text.find("/I127") == std::string::npos;
-    }, 20s)) << module.Output();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string text = tarvo::test::ReadFile(cmdline);
+            return module.Running() && text.find("tarvo-module") != std::string::npos &&
+                   text.find("secret-write-community") == std::string::npos && text.find("/I127") == std::string::npos;
+        },
+        20s))
+        << module.Output();
     EXPECT_TRUE(module.Running());
 }
 }  // namespace

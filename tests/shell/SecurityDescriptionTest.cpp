@@ -8,7 +8,7 @@ TEST(DeviceInformation, SecurityDescription) {
         const char* authentication;
         int encryption;  // index in the choice list
         const char* cipher;
-        int keyEntry;    // 0 ascii, 1 hex, -1 nothing read
+        int keyEntry;  // 0 ascii, 1 hex, -1 nothing read
         int keyLength;
         const char* expected;
     };

@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
     g_argv = original.data();
     testing::InitGoogleTest(&argc, argv);
     // Test discovery runs the binary without the ctest environment, and without a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

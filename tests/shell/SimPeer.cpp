@@ -11,8 +11,8 @@ using namespace tarvo::test;
 
 SimPeer::SimPeer() : port_(FreeUdpPort()), control_(dir_.File("control")) {
     process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        BinDir() + "/tarvo-sim", "--listen", "udp:127.0.0.1:" + std::to_string(port_), "--control", control_,
-        "--state", dir_.File("state"), "--apply-quiet", "300", "--discard-quiet", "300", "--reboot-quiet", "300"});
+        BinDir() + "/tarvo-sim", "--listen", "udp:127.0.0.1:" + std::to_string(port_), "--control", control_, "--state",
+        dir_.File("state"), "--apply-quiet", "300", "--discard-quiet", "300", "--reboot-quiet", "300"});
     up_ = WaitUntil([&] { return access(control_.c_str(), F_OK) == 0 || !process_->Running(); }, 10s) &&
           process_->Running();
 }
@@ -38,18 +38,14 @@ std::string SimPeer::Control(const std::string& command) {
                     lines += c == '\n';
                 if (!counted && lines >= 1) {
                     counted = true;
-                    if (reply.rfind("ok ", 0) == 0)
-                        std::sscanf(reply.c_str() + 3, "%zu", &expected);
-                    if (command != "setlog" && command != "log")
-                        expected = 0;
+                    if (reply.rfind("ok ", 0) == 0) std::sscanf(reply.c_str() + 3, "%zu", &expected);
+                    if (command != "setlog" && command != "log") expected = 0;
                 }
-                if (counted && lines >= expected + 1)
-                    break;
+                if (counted && lines >= expected + 1) break;
             }
         }
     }
     close(fd);
-    if (!reply.empty() && reply.back() == '\n')
-        reply.pop_back();
+    if (!reply.empty() && reply.back() == '\n') reply.pop_back();
     return reply;
 }

@@ -20,11 +20,9 @@ struct Waiting {
     }
     int TicksUntilClosed(int limit, int limeFromTick = -1) {
         for (int tick = 1; tick <= limit; ++tick) {
-            if (tick == limeFromTick)
-                lamp.SetColor(HvLamp::Lime);
+            if (tick == limeFromTick) lamp.SetColor(HvLamp::Lime);
             dialog.Timer1Timer();
-            if (!dialog.isVisible())
-                return tick;
+            if (!dialog.isVisible()) return tick;
         }
         return -1;
     }

@@ -26,8 +26,7 @@ struct Result {
     std::string output;
 };
 
-Result RunTool(std::vector<std::string> argv)
-{
+Result RunTool(std::vector<std::string> argv) {
     argv[0] = "/usr/bin/" + argv[0];
     ChildProcess p(argv);
     int status = p.Wait(60s);
@@ -35,8 +34,7 @@ Result RunTool(std::vector<std::string> argv)
 }
 
 // Variable lines of a tool's numeric output.
-size_t Lines(const std::string &s)
-{
+size_t Lines(const std::string& s) {
     size_t n = 0;
     std::istringstream in(s);
     for (std::string l; std::getline(in, l);)
@@ -46,12 +44,23 @@ size_t Lines(const std::string &s)
 
 class Sim {
 public:
-    explicit Sim(std::vector<std::string> extra = {}, const std::string &stateDir = {})
-        : port_(FreeUdpPort()), control_(dir_.File("control"))
-    {
-        std::vector<std::string> argv = {std::string(SIM_BIN_DIR) + "/tarvo-sim", "--listen", Address(), "--control", control_,
-                                         "--apply-quiet", "300", "--discard-quiet", "300", "--reboot-quiet", "300",
-                                         "--scan-time", "0", "--install-time", "0"};
+    explicit Sim(std::vector<std::string> extra = {}, const std::string& stateDir = {})
+        : port_(FreeUdpPort()), control_(dir_.File("control")) {
+        std::vector<std::string> argv = {std::string(SIM_BIN_DIR) + "/tarvo-sim",
+                                         "--listen",
+                                         Address(),
+                                         "--control",
+                                         control_,
+                                         "--apply-quiet",
+                                         "300",
+                                         "--discard-quiet",
+                                         "300",
+                                         "--reboot-quiet",
+                                         "300",
+                                         "--scan-time",
+                                         "0",
+                                         "--install-time",
+                                         "0"};
         if (!stateDir.empty()) {
             argv.push_back("--state");
             argv.push_back(stateDir);
@@ -63,17 +72,15 @@ public:
     }
 
     std::string Address() const { return "udp:127.0.0.1:" + std::to_string(port_); }
-    ChildProcess &Process() { return *process_; }
+    ChildProcess& Process() { return *process_; }
 
-    Result Snmp(const std::string &tool, std::vector<std::string> args, const std::string &community = "wrcommu",
-                const std::string &version = "2c")
-    {
+    Result Snmp(const std::string& tool, std::vector<std::string> args, const std::string& community = "wrcommu",
+                const std::string& version = "2c") {
         std::vector<std::string> argv = {tool, "-v", version, "-c", community, "-t", "3", "-r", "0", "-On", Address()};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunTool(argv);
     }
-    std::string Value(const std::string &oid)
-    {
+    std::string Value(const std::string& oid) {
         Result r = RunTool({"snmpget", "-v", "2c", "-c", "rdcomm", "-t", "3", "-r", "0", "-Oqv", Address(), oid});
         std::string v = r.output;
         while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
@@ -81,8 +88,7 @@ public:
         return v;
     }
     // A value in the model's text form, as the device holds it.
-    std::string Held(const std::string &oid)
-    {
+    std::string Held(const std::string& oid) {
         std::string reply = Control("get " + oid);
         size_t tag = reply.find('|');
         size_t access = tag == std::string::npos ? tag : reply.find('|', reply.find('|', tag + 1) + 1);
@@ -91,13 +97,12 @@ public:
     bool Set(std::vector<std::string> args) { return Snmp("snmpset", std::move(args)).status == 0; }
 
     // One control command; returns the whole reply.
-    std::string Control(const std::string &command)
-    {
+    std::string Control(const std::string& command) {
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", control_.c_str());
-        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             close(fd);
             return "error cannot connect";
         }
@@ -108,13 +113,12 @@ public:
         for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
             reply.append(buf, size_t(n));
         close(fd);
-        if (!reply.empty() && reply.back() == '\n')
-            reply.pop_back();
+        if (!reply.empty() && reply.back() == '\n') reply.pop_back();
         return reply;
     }
-    bool WaitAnswering()
-    {
-        return WaitUntil([&] { return Control("quiet") == "ok 0"; }, 10s) && Value(SysName).find("Timeout") == std::string::npos;
+    bool WaitAnswering() {
+        return WaitUntil([&] { return Control("quiet") == "ok 0"; }, 10s) &&
+               Value(SysName).find("Timeout") == std::string::npos;
     }
 
 private:
@@ -124,24 +128,23 @@ private:
     std::unique_ptr<ChildProcess> process_;
 };
 
-SimVariables ShippedModel()
-{
+SimVariables ShippedModel() {
     SimVariables vars;
     std::string error;
-    EXPECT_TRUE(SimModelFile::Parse(ReadFile(std::string(SIM_SOURCE_DIR) + "/sim/tarvo-model.txt"), vars, error)) << error;
+    EXPECT_TRUE(SimModelFile::Parse(ReadFile(std::string(SIM_SOURCE_DIR) + "/sim/tarvo-model.txt"), vars, error))
+        << error;
     return vars;
 }
 
-} // namespace
+}  // namespace
 
-TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3)
-{
+TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3) {
     SimVariables model = ShippedModel();
     Sim sim({"--user", "md5des:MD5:md5-secret:DES:des-secret", "--user", "shaaes:SHA:sha-secret:AES:aes-secret",
              "--user", "sha256:SHA-256:sha256-secret:AES-256:aes256-secret", "--user",
              "sha512:SHA-512:sha512-secret:AES-192:aes192-secret", "--user",
              "reeder:SHA-384:sha384-secret:AES-256-C:aes256c-secret", "--context", "ap1"});
-    for (const char *version : {"1", "2c"}) {
+    for (const char* version : {"1", "2c"}) {
         Result walk = sim.Snmp("snmpwalk", {"-Oq", "1.3"}, "rdcomm", version);
         ASSERT_EQ(walk.status, 0) << walk.output;
         EXPECT_EQ(Lines(walk.output), model.size()) << "SNMPv" << version;
@@ -149,15 +152,16 @@ TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3)
     Result bulk = sim.Snmp("snmpbulkwalk", {"-Cr50", E.substr(0, E.size() - 1)}, "rdcomm");
     std::istringstream in(bulk.output);
     size_t checked = 0;
-    const std::map<SimType, std::string> printed = {
-        {SimType::Integer, "INTEGER"}, {SimType::OctetString, "STRING"}, {SimType::IpAddress, "IpAddress"},
-        {SimType::TimeTicks, "Timeticks"}, {SimType::ObjectId, "OID"}};
+    const std::map<SimType, std::string> printed = {{SimType::Integer, "INTEGER"},
+                                                    {SimType::OctetString, "STRING"},
+                                                    {SimType::IpAddress, "IpAddress"},
+                                                    {SimType::TimeTicks, "Timeticks"},
+                                                    {SimType::ObjectId, "OID"}};
     for (std::string line; std::getline(in, line);) {
-        if (line.find("No more variables") != std::string::npos)
-            continue;
+        if (line.find("No more variables") != std::string::npos) continue;
         SimOid oid;
         ASSERT_TRUE(SimModelFile::ParseOid(line.substr(0, line.find(' ')), oid)) << line;
-        const SimVariable &var = model.at(oid);
+        const SimVariable& var = model.at(oid);
         std::string expected = var.value.hex ? "Hex-STRING" : printed.at(var.value.type);
         bool emptyString = expected == "STRING" && line.find("= \"\"") != std::string::npos;
         EXPECT_TRUE(emptyString || line.find("= " + expected + ":") != std::string::npos) << line;
@@ -172,32 +176,33 @@ TEST(SimAgent, EveryModelVariableAnswersWithItsSyntaxOverV1V2cAndV3)
                  {"sha256", "SHA-256", "sha256-secret", "AES-256", "aes256-secret"},
                  {"sha512", "SHA-512", "sha512-secret", "AES-192", "aes192-secret"},
                  {"reeder", "SHA-384", "sha384-secret", "AES-256-C", "aes256c-secret"}};
-    for (const auto &u : users) {
-        Result r = RunTool({"snmpset", "-v3", "-l", "authPriv", "-u", u.user, "-a", u.auth, "-A", u.authPass, "-x", u.priv,
-                        "-X", u.privPass, "-t", "3", "-r", "0", sim.Address(), SysName, "s", u.user});
+    for (const auto& u : users) {
+        Result r = RunTool({"snmpset", "-v3",      "-l",          "authPriv", "-u", u.user,     "-a", u.auth,
+                            "-A",      u.authPass, "-x",          u.priv,     "-X", u.privPass, "-t", "3",
+                            "-r",      "0",        sim.Address(), SysName,    "s",  u.user});
         EXPECT_EQ(r.status, 0) << u.user << ": " << r.output;
         EXPECT_EQ(sim.Value(SysName), std::string("\"") + u.user + "\"");
     }
-    Result wrongKey = RunTool({"snmpget", "-v3", "-l", "authPriv", "-u", "shaaes", "-a", "SHA", "-A", "not-the-secret", "-x",
-                           "AES", "-X", "aes-secret", "-t", "1", "-r", "0", sim.Address(), SysName});
+    Result wrongKey =
+        RunTool({"snmpget", "-v3", "-l", "authPriv",   "-u", "shaaes", "-a", "SHA", "-A",          "not-the-secret",
+                 "-x",      "AES", "-X", "aes-secret", "-t", "1",      "-r", "0",   sim.Address(), SysName});
     EXPECT_NE(wrongKey.status, 0);
-    Result noPriv = RunTool({"snmpget", "-v3", "-l", "authNoPriv", "-u", "shaaes", "-a", "SHA", "-A", "sha-secret", "-t",
-                         "1", "-r", "0", sim.Address(), SysName});
+    Result noPriv = RunTool({"snmpget", "-v3", "-l", "authNoPriv", "-u", "shaaes", "-a", "SHA", "-A", "sha-secret",
+                             "-t", "1", "-r", "0", sim.Address(), SysName});
     EXPECT_NE(noPriv.status, 0) << noPriv.output;
     // A configured context answers; an unknown one gets a report, not silence.
-    for (const char *context : {"ap1", "elsewhere"}) {
-        Result r = RunTool({"snmpget", "-v3", "-l", "authPriv", "-u", "shaaes", "-a", "SHA", "-A", "sha-secret", "-x", "AES",
-                            "-X", "aes-secret", "-n", context, "-t", "1", "-r", "0", sim.Address(), SysName});
+    for (const char* context : {"ap1", "elsewhere"}) {
+        Result r = RunTool({"snmpget", "-v3",        "-l", "authPriv", "-u",          "shaaes",     "-a", "SHA",
+                            "-A",      "sha-secret", "-x", "AES",      "-X",          "aes-secret", "-n", context,
+                            "-t",      "1",          "-r", "0",        sim.Address(), SysName});
         bool known = std::string(context) == "ap1";
         EXPECT_EQ(r.status == 0, known) << context << ": " << r.output;
-        if (!known)
-            EXPECT_NE(r.output.find("Bad context"), std::string::npos) << r.output;
+        if (!known) EXPECT_NE(r.output.find("Bad context"), std::string::npos) << r.output;
     }
     EXPECT_EQ(sim.Process().Output().find("secret"), std::string::npos) << "the log shows a passphrase";
 }
 
-TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic)
-{
+TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic) {
     Sim sim;
     const struct {
         std::vector<std::string> args;
@@ -213,7 +218,7 @@ TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic)
         {{"1.3.6.1.2.1.1.1.0", "s", "x"}, "wrcommu", "1", "noSuchName"},
         {{E + "4.8.7.0", "s", "13/01/2026 10:00:00"}, "wrcommu", "2c", "wrongValue"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Result r = sim.Snmp("snmpset", c.args, c.community, c.version);
         EXPECT_NE(r.status, 0) << c.args[0];
         EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.args[0] << ": " << r.output;
@@ -232,7 +237,7 @@ TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic)
 
     // A set without bindings (a page whose list has nothing writable) succeeds.
     {
-        const unsigned char set[] = {0x30, 0x19, 0x02, 0x01, 0x01, 0x04, 0x07, 'w', 'r', 'c', 'o', 'm', 'm', 'u',
+        const unsigned char set[] = {0x30, 0x19, 0x02, 0x01, 0x01, 0x04, 0x07, 'w',  'r',  'c',  'o',  'm',  'm', 'u',
                                      0xa3, 0x0b, 0x02, 0x01, 0x05, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x00};
         int fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to{};
@@ -241,13 +246,13 @@ TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic)
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         timeval tv{3, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sendto(fd, set, sizeof set, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        sendto(fd, set, sizeof set, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         unsigned char reply[256];
         ssize_t n = recv(fd, reply, sizeof reply, 0);
         close(fd);
         ASSERT_EQ(n, ssize_t(sizeof set));
-        EXPECT_EQ(reply[14], 0xa2);               // a response
-        EXPECT_EQ(reply[21], 0x00);               // error-status noError
+        EXPECT_EQ(reply[14], 0xa2);  // a response
+        EXPECT_EQ(reply[21], 0x00);  // error-status noError
     }
 
     // A key-less column written without an instance reaches its one value.
@@ -255,16 +260,15 @@ TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic)
     EXPECT_EQ(sim.Value(E + "3.10.1.1.1.0"), "1");
 }
 
-TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart)
-{
+TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart) {
     TempDir state;
     std::string engine;
     {
         Sim sim({}, state.Path());
         engine = sim.Control("engine");
         ASSERT_TRUE(sim.Set({SysName, "s", "kept"}));
-        ASSERT_TRUE(sim.Set({E + "3.15.2.1.0", "a", "192.168.0.7", E + "3.15.2.2.0", "x", "0A0000000007",
-                             E + "3.15.2.3.0", "i", "1"}));
+        ASSERT_TRUE(sim.Set(
+            {E + "3.15.2.1.0", "a", "192.168.0.7", E + "3.15.2.2.0", "x", "0A0000000007", E + "3.15.2.3.0", "i", "1"}));
         ASSERT_TRUE(sim.Set({E + "4.2.3.0", "i", "1", E + "4.2.4.0", "i", "0", E + "4.2.1.0", "i", "0"}));
         EXPECT_NE(sim.Control("quiet"), "ok 0");
         EXPECT_NE(sim.Value(SysName).find("Timeout"), std::string::npos) << "answers while activating";
@@ -273,8 +277,8 @@ TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart)
         EXPECT_EQ(sim.Value(E + "4.2.3.0"), "0");
 
         ASSERT_TRUE(sim.Set({SysName, "s", "dropped"}));
-        ASSERT_TRUE(sim.Set({E + "3.15.2.1.0", "a", "192.168.0.9", E + "3.15.2.2.0", "x", "0A0000000009",
-                             E + "3.15.2.3.0", "i", "1"}));
+        ASSERT_TRUE(sim.Set(
+            {E + "3.15.2.1.0", "a", "192.168.0.9", E + "3.15.2.2.0", "x", "0A0000000009", E + "3.15.2.3.0", "i", "1"}));
         EXPECT_EQ(sim.Value(SysName), "\"dropped\"");
         EXPECT_EQ(sim.Value(E + "3.15.2.4.1.2.3"), "192.168.0.9");
         ASSERT_TRUE(sim.Set({E + "4.2.4.0", "i", "1", E + "4.2.3.0", "i", "0", E + "4.2.1.0", "i", "0"}));
@@ -301,20 +305,25 @@ TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart)
     EXPECT_EQ(again.Value(E + "3.1.2.2.1.3.1"), "192.168.0.100");
 }
 
-TEST(SimAgent, SettingsThatExcludeEachOtherAreEnforced)
-{
+TEST(SimAgent, SettingsThatExcludeEachOtherAreEnforced) {
     const std::string Vlan = E + "3.6.1.1.0", ApMode = E + "2.1.3.3.1.1.1.28.1", Limit = E + "4.10.1.1.0",
                       Redirect = E + "3.14.1.1.0", Nap = E + "2.1.3.3.2.1.1.22.1", Acl = E + "2.1.3.3.2.3.2.1.1.1",
                       Zone = E + "2.1.3.3.7.1.1.1.1", AllValid = E + "3.4.4.9.0", AsRogue = E + "3.4.4.10.0",
                       Auth = E + "2.1.3.3.2.1.1.1.1";
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<std::pair<std::string, int>> before;  // set without SNMP
         std::pair<std::string, int> write;
         std::vector<std::pair<std::string, int>> after;
     } cases[] = {
-        {"VLAN on leaves WDS and the administrator limit", {{ApMode, 2}, {Limit, 3}}, {Vlan, 1}, {{ApMode, 1}, {Limit, 0}}},
-        {"administrator limit on", {{Vlan, 1}, {Redirect, 1}, {Nap, 1}}, {Limit, 2}, {{Vlan, 0}, {Redirect, 0}, {Nap, 0}}},
+        {"VLAN on leaves WDS and the administrator limit",
+         {{ApMode, 2}, {Limit, 3}},
+         {Vlan, 1},
+         {{ApMode, 1}, {Limit, 0}}},
+        {"administrator limit on",
+         {{Vlan, 1}, {Redirect, 1}, {Nap, 1}},
+         {Limit, 2},
+         {{Vlan, 0}, {Redirect, 0}, {Nap, 0}}},
         {"access protection with a limit by VLAN ID", {{Limit, 3}}, {Nap, 1}, {{Limit, 0}}},
         {"access protection with a limit by address", {{Limit, 2}}, {Nap, 1}, {{Limit, 2}}},
         {"ACL mode other than reject", {{Zone, 1}}, {Acl, 1}, {{Zone, 0}}},
@@ -325,27 +334,26 @@ TEST(SimAgent, SettingsThatExcludeEachOtherAreEnforced)
         {"leaving Enterprise without protection", {{Auth, 7}, {Vlan, 1}}, {Auth, 6}, {{Vlan, 1}}},
     };
     Sim sim;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto &[oid, v] : c.before)
+        for (const auto& [oid, v] : c.before)
             ASSERT_EQ(sim.Control("set " + oid + "|2|" + std::to_string(v)), "ok");
         ASSERT_TRUE(sim.Set({c.write.first, "i", std::to_string(c.write.second)}));
-        for (const auto &[oid, v] : c.after)
+        for (const auto& [oid, v] : c.after)
             EXPECT_EQ(sim.Held(oid), "2|" + std::to_string(v)) << oid;
-        for (const auto &[oid, v] : c.before)  // back to a neutral state for the next case
+        for (const auto& [oid, v] : c.before)  // back to a neutral state for the next case
             sim.Control("set " + oid + "|2|0");
         sim.Control("set " + c.write.first + "|2|0");
     }
 }
 
-TEST(SimAgent, PeriodicKeyChangeMakesUpAPassphrase)
-{
+TEST(SimAgent, PeriodicKeyChangeMakesUpAPassphrase) {
     Sim sim;
     const std::pair<std::string, std::string> ssids[] = {
         {E + "2.1.3.3.2.1.1.29.1", E + "2.1.3.3.2.1.1.33.1"},  // primary SSID
         {E + "3.3.3.1.17.1.3", E + "3.3.3.1.21.1.3"},          // an additional SSID
     };
-    for (const auto &[control, phrase] : ssids) {
+    for (const auto& [control, phrase] : ssids) {
         SCOPED_TRACE(control);
         EXPECT_EQ(sim.Held(phrase), "4|");
         ASSERT_TRUE(sim.Set({control, "i", "1"}));
@@ -357,8 +365,7 @@ TEST(SimAgent, PeriodicKeyChangeMakesUpAPassphrase)
     }
 }
 
-TEST(SimAgent, CommandsChangeTheirTables)
-{
+TEST(SimAgent, CommandsChangeTheirTables) {
     Sim sim;
     const std::string acl = E + "2.1.3.3.2.3.3.1.2.";
     ASSERT_TRUE(sim.Set({E + "2.1.3.3.2.3.2.1.2.1", "x", "0A0B0C0D0E0F"}));
@@ -378,9 +385,9 @@ TEST(SimAgent, CommandsChangeTheirTables)
 
     // Schedules: add from the scalars, delete by name and SSID index.
     const std::string s = E + "3.10.1.2.";
-    ASSERT_TRUE(sim.Set({s + "1.0", "s", "lunch", s + "2.0", "i", "2", s + "3.0", "i", "0", s + "4.0", "s", "12:00",
-                         s + "5.0", "s", "13:00", s + "8.0", "i", "1", s + "9.0", "i", "1", s + "10.0", "i", "0",
-                         s + "7.0", "i", "1"}));
+    ASSERT_TRUE(sim.Set({s + "1.0", "s", "lunch", s + "2.0",  "i", "2",     s + "3.0", "i", "0",
+                         s + "4.0", "s", "12:00", s + "5.0",  "s", "13:00", s + "8.0", "i", "1",
+                         s + "9.0", "i", "1",     s + "10.0", "i", "0",     s + "7.0", "i", "1"}));
     EXPECT_EQ(sim.Value(E + "3.10.2.1.1.2.3"), "\"lunch\"");
     EXPECT_EQ(sim.Value(E + "3.10.2.1.1.3.3"), "\"Mon\"");
     EXPECT_EQ(sim.Value(E + "3.10.2.1.1.4.3"), "\"12:00-13:00\"");
@@ -391,9 +398,11 @@ TEST(SimAgent, CommandsChangeTheirTables)
     EXPECT_NE(sim.Value(E + "3.10.2.1.1.2.3").find("No Such Instance"), std::string::npos);
 
     // ARP protection list: add, refuse duplicates silently, delete by pair.
-    ASSERT_TRUE(sim.Set({E + "3.15.2.1.0", "a", "192.168.0.254", E + "3.15.2.2.0", "x", "0000AA00BB01", E + "3.15.2.3.0", "i", "1"}));
+    ASSERT_TRUE(sim.Set(
+        {E + "3.15.2.1.0", "a", "192.168.0.254", E + "3.15.2.2.0", "x", "0000AA00BB01", E + "3.15.2.3.0", "i", "1"}));
     EXPECT_EQ(sim.Value(E + "3.15.2.4.1.2.2"), "192.168.0.254");
-    ASSERT_TRUE(sim.Set({E + "3.15.2.1.0", "a", "192.168.0.1", E + "3.15.2.2.0", "x", "001122334455", E + "3.15.2.3.0", "i", "0"}));
+    ASSERT_TRUE(sim.Set(
+        {E + "3.15.2.1.0", "a", "192.168.0.1", E + "3.15.2.2.0", "x", "001122334455", E + "3.15.2.3.0", "i", "0"}));
     EXPECT_EQ(sim.Value(E + "3.15.2.4.1.2.1"), "192.168.0.254");
 
     // Deleting rows by index, and an index that does not exist.
@@ -419,14 +428,12 @@ TEST(SimAgent, CommandsChangeTheirTables)
 namespace {
 
 // Every transfer command against the PC's TFTP server serving `root` on `tftpPort`.
-void ExerciseTransfers(const TempDir &root, int tftpPort)
-{
+void ExerciseTransfers(const TempDir& root, int tftpPort) {
     Sim sim({"--tftp-port", std::to_string(tftpPort), "--tftp-timeout", "5000"});
-    auto transfer = [&](const std::string &file, int command, int upgrade) {
+    auto transfer = [&](const std::string& file, int command, int upgrade) {
         EXPECT_TRUE(sim.Set({E + "4.3.2.1.0", "a", "127.0.0.1", E + "4.3.2.2.0", "s", file}));
         Result r = sim.Snmp("snmpset", {E + "4.3.2.4.0", "i", std::to_string(command)});
-        if (r.status != 0 || upgrade == 0)
-            return r;
+        if (r.status != 0 || upgrade == 0) return r;
         return sim.Snmp("snmpset", {E + "4.3.2.5.0", "i", std::to_string(upgrade)});
     };
 
@@ -475,12 +482,10 @@ void ExerciseTransfers(const TempDir &root, int tftpPort)
     EXPECT_NE(logText.find("|[SYSACT]Firmware upgraded to 2.11.000"), std::string::npos) << logText;
 }
 
-} // namespace
+}  // namespace
 
-TEST(SimAgent, TransfersMoveFilesByteForByteWithTftpdHpa)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "tftpd-hpa serves files only when started as root";
+TEST(SimAgent, TransfersMoveFilesByteForByteWithTftpdHpa) {
+    if (geteuid() != 0) GTEST_SKIP() << "tftpd-hpa serves files only when started as root";
     TempDir root;
     int tftpPort = FreeUdpPort();
     ChildProcess tftpd({"/usr/sbin/in.tftpd", "-L", "-s", root.Path(), "-c", "-u", "root", "-a",
@@ -488,42 +493,40 @@ TEST(SimAgent, TransfersMoveFilesByteForByteWithTftpdHpa)
     ExerciseTransfers(root, tftpPort);
 }
 
-TEST(SimAgent, TransfersMoveFilesByteForByteWithTheModulesServer)
-{
+TEST(SimAgent, TransfersMoveFilesByteForByteWithTheModulesServer) {
     std::string server = std::string(SIM_BIN_DIR) + "/tarvo-tftpd";
-    if (access(server.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "tarvo-tftpd is not built";
+    if (access(server.c_str(), X_OK) != 0) GTEST_SKIP() << "tarvo-tftpd is not built";
     TempDir root;
     int tftpPort = FreeUdpPort();
     ChildProcess tftpd({server, "--root", root.Path(), "--port", std::to_string(tftpPort), "--address", "127.0.0.1"});
-    ASSERT_TRUE(WaitUntil([&] { return tftpd.Output().find("listening on") != std::string::npos || !tftpd.Running(); }, 10s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return tftpd.Output().find("listening on") != std::string::npos || !tftpd.Running(); }, 10s));
     ASSERT_TRUE(tftpd.Running()) << tftpd.Output();
     ExerciseTransfers(root, tftpPort);
 }
 
-TEST(SimAgent, OtherRequestsAreAnsweredWhileASetWaitsForTheDevice)
-{
+TEST(SimAgent, OtherRequestsAreAnsweredWhileASetWaitsForTheDevice) {
     // A TFTP server that never answers: the transfer runs into its time limit.
     int silent = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     socklen_t len = sizeof addr;
-    getsockname(silent, reinterpret_cast<sockaddr *>(&addr), &len);
+    getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
     Sim sim({"--scan-time", "1500", "--tftp-port", std::to_string(ntohs(addr.sin_port)), "--tftp-timeout", "1500"});
     ASSERT_TRUE(sim.Set({E + "4.3.2.1.0", "a", "127.0.0.1", E + "4.3.2.2.0", "s", "fw.bin"}));
     sim.Control("setlog clear");
 
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<std::string> set;
         bool succeeds;
     } cases[] = {
         {"client refresh", {E + "2.1.3.3.4.1.1.1.1", "i", "1"}, true},
         {"transfer from a silent server", {SysName, "s", "kept-out", E + "4.3.2.4.0", "i", "2"}, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> argv = {"/usr/bin/snmpset", "-v", "2c", "-c", "wrcommu", "-t", "10", "-r", "0", "-On",
                                          sim.Address()};
@@ -543,8 +546,7 @@ TEST(SimAgent, OtherRequestsAreAnsweredWhileASetWaitsForTheDevice)
     close(silent);
 }
 
-TEST(SimAgent, InjectedFaultsShowOnTheWire)
-{
+TEST(SimAgent, InjectedFaultsShowOnTheWire) {
     Sim sim;
     EXPECT_EQ(sim.Control("error " + SysName + " 5"), "ok");
     EXPECT_NE(sim.Snmp("snmpget", {SysName}).output.find("genError"), std::string::npos);
@@ -586,7 +588,7 @@ TEST(SimAgent, InjectedFaultsShowOnTheWire)
     for (int i = 0; i < 4; ++i)
         gets.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
             "/usr/bin/snmpget", "-v", "2c", "-c", "rdcomm", "-t", "2.5", "-r", "0", sim.Address(), SysName}));
-    for (auto &get : gets)
+    for (auto& get : gets)
         EXPECT_EQ(get->Wait(10s), 0) << get->Output();
     EXPECT_EQ(sim.Control("delay 0"), "ok");
 
@@ -601,12 +603,12 @@ TEST(SimAgent, InjectedFaultsShowOnTheWire)
     EXPECT_EQ(sim.Control("bogus").substr(0, 5), "error");
 }
 
-TEST(SimAgent, RecordedWalksLoadOverTheModel)
-{
+TEST(SimAgent, RecordedWalksLoadOverTheModel) {
     TempDir dir;
-    WriteFile(dir.File("walk.snmprec"), "1.3.6.1.2.1.1.1.0|4|Field unit, firmware 2.10.009\n"
-                                         "1.3.6.1.2.1.2.1.0|2|3\n"
-                                         "1.3.6.1.2.1.2.2.1.6.1|4x|00ad24000001\n");
+    WriteFile(dir.File("walk.snmprec"),
+              "1.3.6.1.2.1.1.1.0|4|Field unit, firmware 2.10.009\n"
+              "1.3.6.1.2.1.2.1.0|2|3\n"
+              "1.3.6.1.2.1.2.2.1.6.1|4x|00ad24000001\n");
     Sim sim({"--load", dir.File("walk.snmprec")});
     EXPECT_EQ(sim.Value("1.3.6.1.2.1.1.1.0"), "\"Field unit, firmware 2.10.009\"");
     EXPECT_EQ(sim.Value("1.3.6.1.2.1.2.1.0"), "3");
@@ -619,9 +621,7 @@ TEST(SimAgent, RecordedWalksLoadOverTheModel)
     EXPECT_NE(bad.Output().find("line 2: bad IP address"), std::string::npos) << bad.Output();
 }
 
-TEST(SimAgent, HelpAndBadOptions)
-{
-    
+TEST(SimAgent, HelpAndBadOptions) {
     ChildProcess p({std::string(SIM_BIN_DIR) + "/tarvo-sim", "--help"});
     EXPECT_EQ(p.Wait(5s), 0);
     EXPECT_NE(p.Output().find("--listen SPEC"), std::string::npos);

@@ -3,25 +3,25 @@
 
 #include <gtest/gtest.h>
 
-TEST(SimModelFile, LinesOfEveryTypeSurviveFormatAndParse)
-{
-    const char *text = "# comment\n"
-                       "1.3.6.1.2.1.1.1.0|4|Tarvo AP|ro\n"
-                       "1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.171\n"
-                       "1.3.6.1.2.1.1.3.0|67|4294967295\n"
-                       "1.3.6.1.4.1.1.1|2|-5|rw|-10--1,3,7-9\n"
-                       "1.3.6.1.4.1.1.2|4x|00AD24000001|rw|6\n"
-                       "1.3.6.1.4.1.1.3|64|192.168.0.50\n"
-                       "1.3.6.1.4.1.1.4|65|7\n"
-                       "1.3.6.1.4.1.1.5|66|8\n"
-                       "1.3.6.1.4.1.1.6|70|18446744073709551615\n"
-                       "1.3.6.1.4.1.1.7|5|\n"
-                       "1.3.6.1.4.1.1.8|4|\r\n";
+TEST(SimModelFile, LinesOfEveryTypeSurviveFormatAndParse) {
+    const char* text =
+        "# comment\n"
+        "1.3.6.1.2.1.1.1.0|4|Tarvo AP|ro\n"
+        "1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.171\n"
+        "1.3.6.1.2.1.1.3.0|67|4294967295\n"
+        "1.3.6.1.4.1.1.1|2|-5|rw|-10--1,3,7-9\n"
+        "1.3.6.1.4.1.1.2|4x|00AD24000001|rw|6\n"
+        "1.3.6.1.4.1.1.3|64|192.168.0.50\n"
+        "1.3.6.1.4.1.1.4|65|7\n"
+        "1.3.6.1.4.1.1.5|66|8\n"
+        "1.3.6.1.4.1.1.6|70|18446744073709551615\n"
+        "1.3.6.1.4.1.1.7|5|\n"
+        "1.3.6.1.4.1.1.8|4|\r\n";
     SimVariables vars;
     std::string error;
     ASSERT_TRUE(SimModelFile::Parse(text, vars, error)) << error;
     ASSERT_EQ(vars.size(), 11u);
-    const SimVariable &ranged = vars.at({1, 3, 6, 1, 4, 1, 1, 1});
+    const SimVariable& ranged = vars.at({1, 3, 6, 1, 4, 1, 1, 1});
     EXPECT_EQ(ranged.value.number, -5);
     EXPECT_TRUE(ranged.Allows(-10) && ranged.Allows(-1) && ranged.Allows(8));
     EXPECT_FALSE(ranged.Allows(0) || ranged.Allows(10));
@@ -30,19 +30,18 @@ TEST(SimModelFile, LinesOfEveryTypeSurviveFormatAndParse)
     EXPECT_EQ(vars.at({1, 3, 6, 1, 4, 1, 1, 8}).value.bytes, "");
 
     std::string again;
-    for (const auto &[oid, var] : vars)
+    for (const auto& [oid, var] : vars)
         again += SimModelFile::FormatLine(oid, var) + '\n';
     SimVariables reparsed;
     ASSERT_TRUE(SimModelFile::Parse(again, reparsed, error)) << error;
     ASSERT_EQ(reparsed.size(), vars.size());
-    for (const auto &[oid, var] : vars) {
+    for (const auto& [oid, var] : vars) {
         EXPECT_EQ(reparsed.at(oid).value, var.value) << SimModelFile::FormatOid(oid);
         EXPECT_EQ(reparsed.at(oid).writable, var.writable);
     }
 }
 
-TEST(SimModelFile, RecordedStringsKeepBarsAndAwkwardBytes)
-{
+TEST(SimModelFile, RecordedStringsKeepBarsAndAwkwardBytes) {
     SimVariables vars;
     std::string error;
     ASSERT_TRUE(SimModelFile::Parse("1.3.6.1.2.1.1.4.0|4|a|b|c\n", vars, error)) << error;
@@ -57,11 +56,10 @@ TEST(SimModelFile, RecordedStringsKeepBarsAndAwkwardBytes)
     EXPECT_EQ(back.begin()->second.value.bytes, odd.value.bytes);
 }
 
-TEST(SimModelFile, BadLinesAreRefusedWithTheirNumberAndChangeNothing)
-{
+TEST(SimModelFile, BadLinesAreRefusedWithTheirNumberAndChangeNothing) {
     const struct {
-        const char *line;
-        const char *reason;
+        const char* line;
+        const char* reason;
     } cases[] = {
         {"1.3.6.1.2.1.1.5.0|4", "expected OID|TAG|VALUE"},
         {"1.3.x.1|4|v", "bad OID"},
@@ -77,7 +75,7 @@ TEST(SimModelFile, BadLinesAreRefusedWithTheirNumberAndChangeNothing)
         {"1.3.6.1|6|1.3.b", "bad object identifier"},
         {"1.3.6.1|2|1|rw|5-1", "bad constraint"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SimVariables vars{{{1, 3, 6, 1, 9}, SimVariable{}}};
         std::string error;
         std::string text = std::string("1.3.6.1.2|2|1\n") + c.line + "\n";
@@ -87,8 +85,7 @@ TEST(SimModelFile, BadLinesAreRefusedWithTheirNumberAndChangeNothing)
     }
 }
 
-TEST(SimFiles, ImagesCarryKindVersionAndExactSize)
-{
+TEST(SimFiles, ImagesCarryKindVersionAndExactSize) {
     std::string image = SimFiles::MakeImage(SimImage::Kind::Firmware, "2.11.3", std::string("ab\0c", 4));
     SimImage parsed;
     std::string error;
@@ -97,18 +94,17 @@ TEST(SimFiles, ImagesCarryKindVersionAndExactSize)
     EXPECT_EQ(parsed.version, "2.11.3");
     EXPECT_EQ(parsed.payload, std::string("ab\0c", 4));
 
-    for (const char *bad : {"", "TARVO-IMAGE firmware 1.0 3\nab", "TARVO-IMAGE firmware 1.0 1\nab",
+    for (const char* bad : {"", "TARVO-IMAGE firmware 1.0 3\nab", "TARVO-IMAGE firmware 1.0 1\nab",
                             "TARVO-IMAGE kernel 1.0 0\n", "TARVO-IMAGE firmware 1.x 0\n", "IMAGE firmware 1.0 0\n"})
         EXPECT_FALSE(SimFiles::ParseImage(bad, parsed, error)) << bad;
 }
 
-TEST(SimFiles, VersionsCompareNumerically)
-{
+TEST(SimFiles, VersionsCompareNumerically) {
     const struct {
         const char *a, *b;
         int expected;
     } cases[] = {{"2.10.015", "2.9.99", 1}, {"2.10", "2.10.0", 0}, {"1.0.0", "1.0.1", -1}, {"10", "9.9", 1}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         int result = 99;
         ASSERT_TRUE(SimFiles::CompareVersions(c.a, c.b, result));
         EXPECT_EQ(result, c.expected) << c.a << " vs " << c.b;
@@ -118,8 +114,7 @@ TEST(SimFiles, VersionsCompareNumerically)
     EXPECT_FALSE(SimFiles::CompareVersions("", "1", result));
 }
 
-TEST(SimFiles, AclListsRoundTripAndRejectJunk)
-{
+TEST(SimFiles, AclListsRoundTripAndRejectJunk) {
     std::vector<std::string> macs;
     std::string error;
     ASSERT_TRUE(SimFiles::ParseAcl("# list\n00:26:5e:1a:2b:10\r\n\n00265E1A2B11 # desk\n", macs, error)) << error;

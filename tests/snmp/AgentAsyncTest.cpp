@@ -40,13 +40,14 @@ TEST_F(AgentAsyncTest, GetAndSetCompleteOnceThroughTheEventLoop) {
         SCOPED_TRACE(c.Name);
         HvSNMPRequest r;
         UseAgent(r, agent.Port(), c);
-        r.VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}, {"1.3.6.1.2.1.1.4", displaystr, readwrite}}));
+        r.VarList.Assign(
+            MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}, {"1.3.6.1.2.1.1.4", displaystr, readwrite}}));
         Completions done;
 
         const std::vector<std::string> contact{std::string("async ") + c.Name};
         r.SetAsync(done.Callback(), &done, false, "1", &contact);
         EXPECT_EQ(r.Outstanding, 1);
-        EXPECT_EQ(r.VarList.Item(1).Value, "");   // restored before sending
+        EXPECT_EQ(r.VarList.Item(1).Value, "");  // restored before sending
         ASSERT_TRUE(WaitUntil([&] { return r.Outstanding == 0; }));
         ASSERT_EQ(done.replies.size(), 1u);
         EXPECT_EQ(done.replies[0].Code, 0) << done.replies[0].Message;
@@ -69,15 +70,18 @@ TEST_F(AgentAsyncTest, GetAndSetCompleteOnceThroughTheEventLoop) {
 
 TEST_F(AgentAsyncTest, AsynchronousWalkDeliversTheRowsOfTheSynchronousOne) {
     // "limited" sees nothing after the table: v1 ends it with noSuchName, v2c with endOfMibView.
-    for (const Credentials& c : {kV1, kV2c, kSha, Credentials{"v1 view end", 0, "limited"}, Credentials{"v2c view end", 1, "limited"}}) {
+    for (const Credentials& c :
+         {kV1, kV2c, kSha, Credentials{"v1 view end", 0, "limited"}, Credentials{"v2c view end", 1, "limited"}}) {
         SCOPED_TRACE(c.Name);
         HvSNMPRequest r;
         UseAgent(r, agent.Port(), c);
         r.VarList.Assign(MakeList(
-            {{kSysORID, integer, notaccess}, {kSysORID, objectid, readonly}, {kSysORDescr, displaystr, readonly}}, MVT_FMV, 1));
+            {{kSysORID, integer, notaccess}, {kSysORID, objectid, readonly}, {kSysORDescr, displaystr, readonly}},
+            MVT_FMV, 1));
         std::vector<std::string> syncKeys;
         std::uint8_t ok = 1;
-        for (bool more = r.GetRow(ok, true); more; more = r.GetRow(ok, false)) syncKeys.push_back(r.VarList.Item(0).Value);
+        for (bool more = r.GetRow(ok, true); more; more = r.GetRow(ok, false))
+            syncKeys.push_back(r.VarList.Item(0).Value);
 
         std::vector<std::string> asyncKeys;
         bool finished = false;
@@ -149,7 +153,7 @@ TEST_F(AgentAsyncTest, UnservableProtocolsAreRefusedBeforeSending) {
         UseAgent(r, agent.Port(), kSha);
         r.AuthProtocol = k.auth;
         r.PrivProtocol = k.priv;
-        r.Timeout = 10000;   // a send would wait 100 s for an answer that never comes
+        r.Timeout = 10000;  // a send would wait 100 s for an answer that never comes
         std::vector<HvSNMPError> errors;
         r.OnError = [&](const HvSNMPError& e) { errors.push_back(e); };
         r.VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}}));
@@ -205,7 +209,9 @@ TEST(AgentRestartTest, ARestartedAgentIsDiscoveredAgainOnTheNextExchange) {
         SCOPED_TRACE(sameEngine ? "same engine, boots counted up" : "another engine ID");
         tarvo::test::TempDir state;
         int boot = 0;
-        const auto engineId = [&] { return sameEngine ? std::string("tarvo-ap") : "tarvo-boot-" + std::to_string(boot); };
+        const auto engineId = [&] {
+            return sameEngine ? std::string("tarvo-ap") : "tarvo-boot-" + std::to_string(boot);
+        };
         auto agent = std::make_unique<SnmpdAgent>(false, 0, engineId(), state.Path());
         const std::uint16_t port = agent->Port();
         HvSNMPRequest r;
@@ -222,7 +228,8 @@ TEST(AgentRestartTest, ARestartedAgentIsDiscoveredAgainOnTheNextExchange) {
         const std::function<bool()> asynchronous = [&] {
             Completions done;
             r.GetAsync(done.Callback(), &done, true);
-            return WaitUntil([&] { return r.Outstanding == 0; }) && done.replies.size() == 1 && done.replies[0].Code == 0;
+            return WaitUntil([&] { return r.Outstanding == 0; }) && done.replies.size() == 1 &&
+                   done.replies[0].Code == 0;
         };
         ASSERT_TRUE(synchronous());
         ASSERT_TRUE(asynchronous());

@@ -29,17 +29,20 @@ Walk WalkTable(HvSNMPRequest& r, bool filtered = false) {
     for (bool more = r.GetRow(ok, true); more; more = r.GetRow(ok, false)) {
         if (filtered && !r.EvaluateCondition(r.RowFilter)) continue;
         std::vector<std::string> row;
-        for (int i = 0; i < r.VarList.Count(); ++i) row.push_back(r.VarList.Item(i).Value);
+        for (int i = 0; i < r.VarList.Count(); ++i)
+            row.push_back(r.VarList.Item(i).Value);
         w.rows.push_back(row);
         if (w.rows.size() > 1000) break;
     }
-    for (int i = 0; i < r.VarList.Count(); ++i) w.finalValues.push_back(r.VarList.Item(i).Value);
+    for (int i = 0; i < r.VarList.Count(); ++i)
+        w.finalValues.push_back(r.VarList.Item(i).Value);
     return w;
 }
 
 HvSNMPVarList SysOrTable() {
-    return MakeList({{kSysORID, integer, notaccess}, {kSysORID, objectid, readonly}, {kSysORDescr, displaystr, readonly}},
-                    MVT_FMV, 1);
+    return MakeList(
+        {{kSysORID, integer, notaccess}, {kSysORID, objectid, readonly}, {kSysORDescr, displaystr, readonly}}, MVT_FMV,
+        1);
 }
 
 class AgentWalkTest : public ::testing::Test {

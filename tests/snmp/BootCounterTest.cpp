@@ -57,7 +57,7 @@ TEST(BootCounterTest, OpeningTheSessionCountsBootsInTheGivenFolder) {
         EXPECT_EQ(e.Code(), -507);
     }
     try {
-        OpenSnmpSession(file);   // a file where the folder should be
+        OpenSnmpSession(file);  // a file where the folder should be
         ADD_FAILURE() << "an unwritable counter is refused";
     } catch (const HvException& e) {
         EXPECT_EQ(e.Code(), -508);
@@ -71,7 +71,8 @@ TEST(EngineIdProbeTest, ReadsOnlyWellFormedMessages) {
     ASSERT_TRUE(HvEngineIdProbe::Parse(request, report));
     EXPECT_EQ(report.MessageId, 0x12345);
     EXPECT_TRUE(report.EngineId.empty());
-    for (size_t n = 0; n < request.size(); ++n) EXPECT_FALSE(HvEngineIdProbe::Parse(request.substr(0, n), report)) << n;
+    for (size_t n = 0; n < request.size(); ++n)
+        EXPECT_FALSE(HvEngineIdProbe::Parse(request.substr(0, n), report)) << n;
 
     // A report as net-snmp's agent sends it (header, then engine ID, boots 7 and time 300).
     const std::string engine("\x80\x00\x1f\x88\x80\x01\x02\x03\x04", 9);
@@ -79,8 +80,8 @@ TEST(EngineIdProbeTest, ReadsOnlyWellFormedMessages) {
                       std::string("\x04\x00\x04\x00\x04\x00", 6);
     usm = "\x30" + std::string(1, static_cast<char>(usm.size())) + usm;
     const std::string header("\x30\x0f\x02\x03\x01\x23\x45\x02\x02\x05\xdc\x04\x01\x00\x02\x01\x03", 17);
-    std::string body = std::string("\x02\x01\x03", 3) + header + "\x04" + std::string(1, static_cast<char>(usm.size())) + usm +
-                       std::string("\x30\x00", 2);
+    std::string body = std::string("\x02\x01\x03", 3) + header + "\x04" +
+                       std::string(1, static_cast<char>(usm.size())) + usm + std::string("\x30\x00", 2);
     const std::string reply = "\x30" + std::string(1, static_cast<char>(body.size())) + body;
     ASSERT_TRUE(HvEngineIdProbe::Parse(reply, report));
     EXPECT_EQ(report.MessageId, 0x12345);

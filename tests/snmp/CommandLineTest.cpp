@@ -19,10 +19,11 @@ std::string SecretEnvironment(const char* name) {
 }
 
 TEST(CommandLineTest, OptionsMapOntoTheSettingsRecords) {
-    const HvSnmpCommand c = HvSnmpCommand::Parse({"-v", "3", "-u", "admin", "-a", "SHA-256", "-A", "authpass1", "-x",
-                                                  "AES-256-C", "-X", "privpass1", "-n", "ctx", "-E", "0x8000AB", "-t",
-                                                  "2.5", "-r", "0", "[::1]:1161", "get", "--async", "1.3.6.1.2.1.1.5:displaystr"},
-                                                 &NoEnvironment);
+    const HvSnmpCommand c = HvSnmpCommand::Parse(
+        {"-v", "3",         "-u", "admin",     "-a",         "SHA-256", "-A",      "authpass1",
+         "-x", "AES-256-C", "-X", "privpass1", "-n",         "ctx",     "-E",      "0x8000AB",
+         "-t", "2.5",       "-r", "0",         "[::1]:1161", "get",     "--async", "1.3.6.1.2.1.1.5:displaystr"},
+        &NoEnvironment);
     EXPECT_EQ(c.Device.Address, "::1");
     EXPECT_EQ(c.Device.Port, 1161);
     EXPECT_EQ(c.Security.Version, 3);
@@ -46,9 +47,9 @@ TEST(CommandLineTest, OptionsMapOntoTheSettingsRecords) {
 }
 
 TEST(CommandLineTest, CommandsBuildTheirLists) {
-    const HvSnmpCommand walk = HvSnmpCommand::Parse(
-        {"-c", "public", "host", "walk", "--keys", "2", "ipaddress", "displaystr/implied", ".1.3.6.1.2.1.7.5.1.2:integer"},
-        &NoEnvironment);
+    const HvSnmpCommand walk = HvSnmpCommand::Parse({"-c", "public", "host", "walk", "--keys", "2", "ipaddress",
+                                                     "displaystr/implied", ".1.3.6.1.2.1.7.5.1.2:integer"},
+                                                    &NoEnvironment);
     EXPECT_EQ(walk.Security.Version, 1) << "v2c unless told otherwise";
     EXPECT_EQ(walk.Security.WriteCommunity, "public");
     EXPECT_EQ(walk.Device.Port, 161);
@@ -61,9 +62,8 @@ TEST(CommandLineTest, CommandsBuildTheirLists) {
     EXPECT_TRUE(list.IsImplied(1));
     EXPECT_EQ(list.Item(2).Oid, "1.3.6.1.2.1.7.5.1.2");
 
-    const HvSnmpCommand set =
-        HvSnmpCommand::Parse({"-c", "r", "-C", "w", "10.0.0.1:162", "set", "--row", "1.3.6.1.4.1.9.1.5.2:displaystr=a=b:c"},
-                             &NoEnvironment);
+    const HvSnmpCommand set = HvSnmpCommand::Parse(
+        {"-c", "r", "-C", "w", "10.0.0.1:162", "set", "--row", "1.3.6.1.4.1.9.1.5.2:displaystr=a=b:c"}, &NoEnvironment);
     EXPECT_EQ(set.Security.ReadCommunity, "r");
     EXPECT_EQ(set.Security.WriteCommunity, "w");
     list = set.MakeList();
@@ -101,7 +101,8 @@ TEST(CommandLineTest, MistakesAreRefusedWithoutEchoingSecrets) {
     };
     for (const auto& args : bad) {
         std::string joined;
-        for (const auto& a : args) joined += a + " ";
+        for (const auto& a : args)
+            joined += a + " ";
         SCOPED_TRACE(joined);
         EXPECT_THROW(HvSnmpCommand::Parse(args, &NoEnvironment), std::invalid_argument);
     }

@@ -100,9 +100,9 @@ TEST(RequestUnitTest, FormulasComputeDerivedValuesBySyntax) {
         const char* formula;
         const char* value;
     } cases[] = {
-        {integer, "$0+$1", "12"},      {integer, "$0*0-7.9", "-7"},   {uinteger, "$1-1", "1"},
-        {boolean, "$0-10", "false"},   {boolean, "$0", "true"},       {timeticks, "$2+100", "1 day 0:00:01.00"},
-        {counter64, "$0", "10"},       {double_, "$0/4", "2.5"},
+        {integer, "$0+$1", "12"},    {integer, "$0*0-7.9", "-7"}, {uinteger, "$1-1", "1"},
+        {boolean, "$0-10", "false"}, {boolean, "$0", "true"},     {timeticks, "$2+100", "1 day 0:00:01.00"},
+        {counter64, "$0", "10"},     {double_, "$0/4", "2.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -117,7 +117,7 @@ TEST(RequestUnitTest, FormulasComputeDerivedValuesBySyntax) {
         r.ComputeDerived(3, HvSNMPRequest::Stage::AfterRead);
         EXPECT_EQ(r.VarList.Item(3).Value, c.value);
         r.VarList.Item(3).Value = "unchanged";
-        r.ComputeDerived(3, HvSNMPRequest::Stage::BeforeWrite);   // no write formula
+        r.ComputeDerived(3, HvSNMPRequest::Stage::BeforeWrite);  // no write formula
         EXPECT_EQ(r.VarList.Item(3).Value, "unchanged");
     }
 }
@@ -147,7 +147,8 @@ TEST(RequestUnitTest, FailuresBeforeSendingAreRaisedOrReported) {
     HvSNMPRequest r;
     std::vector<HvSNMPError> errors;
     r.OnError = [&](const HvSNMPError& e) { errors.push_back(e); };
-    r.VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readwrite}, {"1.3.6.1.2.1.1.6", displaystr, readwrite}}));
+    r.VarList.Assign(
+        MakeList({{"1.3.6.1.2.1.1.5", displaystr, readwrite}, {"1.3.6.1.2.1.1.6", displaystr, readwrite}}));
     std::uint8_t ok = 1;
 
     EXPECT_EQ(RaisedCode([&] { r.GetRow(ok, false); }), -510);
@@ -181,7 +182,7 @@ class RecordingRequest : public HvSNMPRequest {
 public:
     RecordingRequest() {
         Address = "127.0.0.1";
-        Port = static_cast<std::uint16_t>(tarvo::test::FreeUdpPort());   // nothing answers there
+        Port = static_cast<std::uint16_t>(tarvo::test::FreeUdpPort());  // nothing answers there
         Timeout = 1;
         Retries = 0;
     }

@@ -33,10 +33,10 @@ rwuser s512 priv
 
 // A v2c get of sysUpTime.0 with community "pubro", answered once the agent is up.
 bool Answers(std::uint16_t port) {
-    static const unsigned char packet[] = {0x30, 0x25, 0x02, 0x01, 0x01, 0x04, 0x05, 'p',  'u',  'b',  'r',  'o',
-                                           0xa0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30,
-                                           0x0e, 0x30, 0x0c, 0x06, 0x08, 0x2b, 0x06, 0x01, 0x02, 0x01, 0x01, 0x03,
-                                           0x00, 0x05, 0x00};
+    static const unsigned char packet[] = {0x30, 0x25, 0x02, 0x01, 0x01, 0x04, 0x05, 'p',  'u',  'b',
+                                           'r',  'o',  0xa0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00,
+                                           0x02, 0x01, 0x00, 0x30, 0x0e, 0x30, 0x0c, 0x06, 0x08, 0x2b,
+                                           0x06, 0x01, 0x02, 0x01, 0x01, 0x03, 0x00, 0x05, 0x00};
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) return false;
     sockaddr_in to{};
@@ -68,7 +68,8 @@ SnmpdAgent::SnmpdAgent(bool withIpv6, std::uint16_t port, const std::string& eng
     process_ = std::make_unique<tarvo::test::ChildProcess>(
         std::vector<std::string>{"/usr/sbin/snmpd", "-f", "-Lo", "-C", "-r", "-c", dir_.File("snmpd.conf"), "-p",
                                  dir_.File("snmpd.pid"), endpoints},
-        std::vector<std::string>{"SNMP_PERSISTENT_DIR=" + (stateDir.empty() ? dir_.Path() : stateDir), "MIBS=", "MIBDIRS=" + dir_.Path()});
+        std::vector<std::string>{"SNMP_PERSISTENT_DIR=" + (stateDir.empty() ? dir_.Path() : stateDir),
+                                 "MIBS=", "MIBDIRS=" + dir_.Path()});
     if (!tarvo::test::WaitUntil([&] { return !process_->Running() || Answers(port_); }, std::chrono::seconds(20)) ||
         !process_->Running())
         throw std::runtime_error("snmpd did not start: " + process_->Output());

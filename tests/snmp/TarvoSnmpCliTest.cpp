@@ -30,7 +30,8 @@ protected:
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -39,8 +40,22 @@ TEST_F(TarvoSnmpCliTest, SetThenGetPrintsTheValues) {
         SCOPED_TRACE(mode);
         const std::string value = std::string("cli ") + mode;
         std::vector<std::string> set{"-v", "2c", "-c", "privrw", Agent(), "set", "1.3.6.1.2.1.1.6:displaystr=" + value};
-        std::vector<std::string> get{"-v", "3", "-u", "shauser", "-a", "SHA", "-A", "shapassword1", "-x", "AES", "-X",
-                                     "aespassword1", Agent(), "get", "1.3.6.1.2.1.1.6:displaystr", "1.3.6.1.2.1.1.3:timeticks"};
+        std::vector<std::string> get{"-v",
+                                     "3",
+                                     "-u",
+                                     "shauser",
+                                     "-a",
+                                     "SHA",
+                                     "-A",
+                                     "shapassword1",
+                                     "-x",
+                                     "AES",
+                                     "-X",
+                                     "aespassword1",
+                                     Agent(),
+                                     "get",
+                                     "1.3.6.1.2.1.1.6:displaystr",
+                                     "1.3.6.1.2.1.1.3:timeticks"};
         if (*mode) {
             set.push_back(mode);
             get.push_back(mode);
@@ -57,8 +72,8 @@ TEST_F(TarvoSnmpCliTest, SetThenGetPrintsTheValues) {
 }
 
 TEST_F(TarvoSnmpCliTest, WalkPrintsOneLinePerRowInBothModes) {
-    const std::vector<std::string> walk{"-v", "1", "-c", "pubro", Agent(), "walk", "--keys", "1", "integer",
-                                        "1.3.6.1.2.1.1.9.1.3:displaystr"};
+    const std::vector<std::string> walk{"-v",   "1",      "-c", "pubro",   Agent(),
+                                        "walk", "--keys", "1",  "integer", "1.3.6.1.2.1.1.9.1.3:displaystr"};
     const ToolRun sync = Tool(walk);
     ASSERT_EQ(sync.exitCode, 0) << sync.output;
     const auto rows = Lines(sync.output);
@@ -77,14 +92,14 @@ TEST_F(TarvoSnmpCliTest, WalkPrintsOneLinePerRowInBothModes) {
 }
 
 TEST_F(TarvoSnmpCliTest, FailuresExitWithTheFrameworkCodeAndNoSecrets) {
-    const ToolRun timeout = Tool({"-v", "2c", "-c", "NotTheCommunity", "-t", "0.2", "-r", "0", Agent(), "get",
-                              "1.3.6.1.2.1.1.5:displaystr"});
+    const ToolRun timeout = Tool(
+        {"-v", "2c", "-c", "NotTheCommunity", "-t", "0.2", "-r", "0", Agent(), "get", "1.3.6.1.2.1.1.5:displaystr"});
     EXPECT_EQ(timeout.exitCode, 1);
     EXPECT_NE(timeout.output.find("-405 (SNMPClass) SNMP request timed out!"), std::string::npos) << timeout.output;
     EXPECT_EQ(timeout.output.find("NotTheCommunity"), std::string::npos);
 
-    const ToolRun auth = Tool({"-v", "3", "-u", "mduser", "-a", "MD5", "-A", "Wr0ngSecret", "-x", "DES", "-X", "Pr1vSecret",
-                           Agent(), "get", "1.3.6.1.2.1.1.5:displaystr"});
+    const ToolRun auth = Tool({"-v", "3", "-u", "mduser", "-a", "MD5", "-A", "Wr0ngSecret", "-x", "DES", "-X",
+                               "Pr1vSecret", Agent(), "get", "1.3.6.1.2.1.1.5:displaystr"});
     EXPECT_EQ(auth.exitCode, 1);
     EXPECT_NE(auth.output.find("-308 (SNMPv3USM) Authentication failure!"), std::string::npos) << auth.output;
     EXPECT_EQ(auth.output.find("Wr0ngSecret"), std::string::npos);
@@ -92,7 +107,8 @@ TEST_F(TarvoSnmpCliTest, FailuresExitWithTheFrameworkCodeAndNoSecrets) {
 
     for (const char* mode : {"", "--async"}) {
         SCOPED_TRACE(mode);
-        std::vector<std::string> args{"-c", "pubro", Agent(), "walk", "--filter", "xyz", "1.3.6.1.2.1.1.9.1.3:displaystr"};
+        std::vector<std::string> args{
+            "-c", "pubro", Agent(), "walk", "--filter", "xyz", "1.3.6.1.2.1.1.9.1.3:displaystr"};
         if (*mode) args.push_back(mode);
         const ToolRun badFilter = Tool(args);
         EXPECT_EQ(badFilter.exitCode, 1);

@@ -32,7 +32,7 @@ inline HvSNMPVarList MakeList(const std::vector<TestVar>& vars, std::uint8_t typ
 struct Credentials {
     const char* Name;
     std::uint8_t Version;
-    const char* Community;   // read and write community (v1/v2c)
+    const char* Community;  // read and write community (v1/v2c)
     int Level = 1;
     const char* User = "";
     int Auth = 1;

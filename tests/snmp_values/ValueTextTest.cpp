@@ -188,7 +188,7 @@ TEST(LoadVb, MalformedAddressesAndOidsAreReportedNotSent) {
         int code;
     };
     const Case cases[] = {{ipaddress, "10.0.0", -418}, {ipaddress, "10.0.0.256", -418}, {ipaddress, "host", -418},
-                          {objectid, "1..3", -417},   {objectid, "1.3.x", -417},     {objectid, "", -417}};
+                          {objectid, "1..3", -417},    {objectid, "1.3.x", -417},       {objectid, "", -417}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         try {
@@ -261,9 +261,9 @@ TEST(Index, ShortOrMalformedInstancesGiveNoValue) {
         std::uint32_t syntax;
         const char* instance;
     };
-    const Case cases[] = {{integer, ""},        {ipaddress, "10.0.0"},      {macaddress, "1.2.3"},
-                          {octetstr, "5.1.2"},  {displaystr, "4294967295"}, {objectid, "3.1"},
-                          {datetime, "7.218"},  {counter64, "1"},           {integer, "1.x.2"},
+    const Case cases[] = {{integer, ""},       {ipaddress, "10.0.0"},      {macaddress, "1.2.3"},
+                          {octetstr, "5.1.2"}, {displaystr, "4294967295"}, {objectid, "3.1"},
+                          {datetime, "7.218"}, {counter64, "1"},           {integer, "1.x.2"},
                           {integer, "1..2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.instance);
@@ -275,9 +275,8 @@ TEST(Index, ShortOrMalformedInstancesGiveNoValue) {
 }
 
 TEST(Index, KeysUseOptionValuesAndImpliedObjectIds) {
-    const HvSNMPVarDef defs[] = {{"1.1", "mode", integer, notaccess, &kAuthList},
-                                 {"1.2", "oid", objectid, notaccess | implied},
-                                 {}};
+    const HvSNMPVarDef defs[] = {
+        {"1.1", "mode", integer, notaccess, &kAuthList}, {"1.2", "oid", objectid, notaccess | implied}, {}};
     HvSNMPVarList list(defs, MVT_UMV, 2);
     list.Item(0).Value = "sharedkey";
     list.Item(1).Value = "1.3.6.1";

@@ -84,11 +84,16 @@ TEST(VarList, AccessPredicates) {
         bool readable, writable, visible, hidden;
     };
     const Case cases[] = {
-        {readwrite, true, true, true, false},   {invalid, false, false, false, true},
-        {writeonly, false, true, false, true},  {readonly, true, false, true, false},
-        {notaccess, false, false, true, false}, {derived, false, false, true, false},
-        {readwrite | hidden, true, true, false, true}, {0, false, false, false, false},
-        {readwrite | invalid, false, false, false, true}, {writeonly | implied, false, true, false, false},
+        {readwrite, true, true, true, false},
+        {invalid, false, false, false, true},
+        {writeonly, false, true, false, true},
+        {readonly, true, false, true, false},
+        {notaccess, false, false, true, false},
+        {derived, false, false, true, false},
+        {readwrite | hidden, true, true, false, true},
+        {0, false, false, false, false},
+        {readwrite | invalid, false, false, false, true},
+        {writeonly | implied, false, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.access);
@@ -118,8 +123,10 @@ TEST(NumList, Parse) {
         std::vector<int> numbers;
     };
     const Case cases[] = {
-        {"3,1,4", ',', {3, 1, 4}}, {"", ',', {}},      {"5", ',', {5}},          {"2.7", ',', {2}},
-        {"1.3.6", '.', {1, 3, 6}}, {"1,,2", ',', {1, 0, 2}}, {"12.9,4", ',', {12, 4}}, {",", ',', {0, 0}},
+        {"3,1,4", ',', {3, 1, 4}}, {"", ',', {}},
+        {"5", ',', {5}},           {"2.7", ',', {2}},
+        {"1.3.6", '.', {1, 3, 6}}, {"1,,2", ',', {1, 0, 2}},
+        {"12.9,4", ',', {12, 4}},  {",", ',', {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -94,13 +94,17 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::strin
     logPath_ = tmpl;
 
     std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
+    for (auto& a : argv)
+        args.push_back(a.data());
     args.push_back(nullptr);
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    for (auto& e : extraEnv) envStore.push_back(e);
+    for (char** e = environ; *e; ++e)
+        envStore.emplace_back(*e);
+    for (auto& e : extraEnv)
+        envStore.push_back(e);
     std::vector<char*> env;
-    for (auto& e : envStore) env.push_back(e.data());
+    for (auto& e : envStore)
+        env.push_back(e.data());
     env.push_back(nullptr);
 
     pid_ = ::fork();

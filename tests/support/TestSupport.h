@@ -11,8 +11,7 @@ namespace tarvo::test {
 
 // Runs predicate until it returns true or the deadline passes; pumps Qt events between
 // checks when a QCoreApplication exists, so timers and socket notifiers keep working.
-bool WaitUntil(const std::function<bool()>& predicate,
-               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
 // A UDP (or TCP) port on 127.0.0.1 that was free a moment ago.
 int FreeUdpPort();

@@ -24,8 +24,7 @@ public:
     TftpRawClient& operator=(const TftpRawClient&) = delete;
 
     void Send(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
-    void Request(std::uint16_t port, int opcode, const std::string& name,
-                 const std::string& mode = "octet");
+    void Request(std::uint16_t port, int opcode, const std::string& name, const std::string& mode = "octet");
     void Ack(std::uint16_t port, int block);
     void Data(std::uint16_t port, int block, const std::string& payload);
     void Error(std::uint16_t port, int code);

@@ -7,8 +7,7 @@
 
 namespace {
 
-int BoundLoopbackSocket()
-{
+int BoundLoopbackSocket() {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -21,8 +20,7 @@ int BoundLoopbackSocket()
 }  // namespace
 
 TftpRelay::TftpRelay(std::uint16_t serverPort, double dropRate, double duplicateRate, unsigned seed)
-    : listenPort_(serverPort), serverPort_(serverPort), drop_(dropRate), duplicate_(duplicateRate), random_(seed)
-{
+    : listenPort_(serverPort), serverPort_(serverPort), drop_(dropRate), duplicate_(duplicateRate), random_(seed) {
     clientSide_ = BoundLoopbackSocket();
     serverSide_ = BoundLoopbackSocket();
     clientNotifier_ = std::make_unique<QSocketNotifier>(clientSide_, QSocketNotifier::Read);
@@ -33,30 +31,26 @@ TftpRelay::TftpRelay(std::uint16_t serverPort, double dropRate, double duplicate
                      [this] { Forward(serverSide_, clientSide_, false); });
 }
 
-TftpRelay::~TftpRelay()
-{
+TftpRelay::~TftpRelay() {
     clientNotifier_.reset();
     serverNotifier_.reset();
     close(clientSide_);
     close(serverSide_);
 }
 
-std::uint16_t TftpRelay::Port() const
-{
+std::uint16_t TftpRelay::Port() const {
     sockaddr_in local{};
     socklen_t len = sizeof local;
     getsockname(clientSide_, reinterpret_cast<sockaddr*>(&local), &len);
     return ntohs(local.sin_port);
 }
 
-void TftpRelay::Forward(int fromFd, int toFd, bool towardsServer)
-{
+void TftpRelay::Forward(int fromFd, int toFd, bool towardsServer) {
     std::uint8_t buf[2048];
     sockaddr_in from{};
     socklen_t len = sizeof from;
     ssize_t n = recvfrom(fromFd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-    if (n < 0)
-        return;
+    if (n < 0) return;
     sockaddr_in to{};
     if (towardsServer) {
         client_ = from;

@@ -10,8 +10,7 @@
 #include <vector>
 
 struct TftpHarness {
-    TftpHarness()
-    {
+    TftpHarness() {
         server.SetBindAddress("127.0.0.1");
         // Short deadlines, so that sessions a test leaves behind end quickly when the server
         // stops; tests of the deadlines set their own.
@@ -19,35 +18,30 @@ struct TftpHarness {
         server.SetProgressHandler(
             [this](QObject*, const HvTFTPMsg& m, std::uint8_t& cancel) {
                 reports.push_back(m);
-                if (onReport)
-                    onReport(m, cancel);
+                if (onReport) onReport(m, cancel);
             },
             nullptr);
         server.Start(root.Path(), 0);
         port = server.ListeningPort();
     }
 
-    std::vector<int> Codes() const
-    {
+    std::vector<int> Codes() const {
         std::vector<int> codes;
         for (const auto& m : reports)
             codes.push_back(m.Code);
         return codes;
     }
 
-    bool WaitForCode(int code)
-    {
+    bool WaitForCode(int code) {
         return tarvo::test::WaitUntil([&] {
             for (const auto& m : reports)
-                if (m.Code == code)
-                    return true;
+                if (m.Code == code) return true;
             return false;
         });
     }
 
     // Waits until every session has ended and been removed.
-    bool WaitIdle()
-    {
+    bool WaitIdle() {
         return tarvo::test::WaitUntil([&] { return server.Sessions().empty(); });
     }
 

@@ -19,8 +19,7 @@ using tarvo::test::WriteFile;
 
 namespace {
 
-std::string Pattern(std::size_t n, unsigned salt = 0)
-{
+std::string Pattern(std::size_t n, unsigned salt = 0) {
     std::string s(n, '\0');
     std::uint32_t x = 2463534242u ^ salt;
     for (auto& c : s) {
@@ -35,7 +34,7 @@ std::string Pattern(std::size_t n, unsigned salt = 0)
 using Argv = std::vector<std::string>;
 struct Client {
     const char* name;
-    std::function<Argv(int port, const std::string& remote, const std::string& local)> get, put;
+    std::function<Argv(int port, const std::string&remote, const std::string&local)> get, put;
 };
 
 const Client kClients[] = {
@@ -55,26 +54,32 @@ const Client kClients[] = {
      }},
     {"curl",
      [](int port, const std::string& r, const std::string& l) {
-         return Argv{"/usr/bin/curl", "-sS", "--tftp-no-options", "-o", l,
+         return Argv{"/usr/bin/curl",
+                     "-sS",
+                     "--tftp-no-options",
+                     "-o",
+                     l,
                      "tftp://127.0.0.1:" + std::to_string(port) + "/" + r};
      },
      [](int port, const std::string& r, const std::string& l) {
-         return Argv{"/usr/bin/curl", "-sS", "--tftp-no-options", "-T", l,
+         return Argv{"/usr/bin/curl",
+                     "-sS",
+                     "--tftp-no-options",
+                     "-T",
+                     l,
                      "tftp://127.0.0.1:" + std::to_string(port) + "/" + r};
      }},
 };
 
 class TftpClientsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fs::create_directory(root());
         server.SetBindAddress("127.0.0.1");
         server.Expected().SetAllowAll(true);
         server.SetProgressHandler(
             [this](QObject*, const HvTFTPMsg& m, std::uint8_t&) {
-                if (m.Code == 3 || m.Code < 0)
-                    results.push_back(m);
+                if (m.Code == 3 || m.Code < 0) results.push_back(m);
             },
             nullptr);
         server.Start(root(), 0);
@@ -85,24 +90,19 @@ protected:
 
     // The server's final report for a file: the client may end before the server has
     // handled its last packet.
-    bool WaitForResult(const std::string& fileName)
-    {
+    bool WaitForResult(const std::string& fileName) {
         return tarvo::test::WaitUntil([&] {
             for (const auto& m : results)
-                if (m.FileName == fileName)
-                    return true;
+                if (m.FileName == fileName) return true;
             return false;
         });
     }
 
     // Runs a client to its end while the server keeps serving on this thread.
-    int Run(const Argv& argv, std::chrono::seconds limit = std::chrono::seconds(120),
-            bool mustSucceed = true)
-    {
+    int Run(const Argv& argv, std::chrono::seconds limit = std::chrono::seconds(120), bool mustSucceed = true) {
         ChildProcess child(argv);
         int status = child.Wait(limit);
-        if (mustSucceed && status != 0)
-            ADD_FAILURE() << argv[0] << " exited " << status << ": " << child.Output();
+        if (mustSucceed && status != 0) ADD_FAILURE() << argv[0] << " exited " << status << ": " << child.Output();
         return status;
     }
 
@@ -112,8 +112,7 @@ protected:
     int port = 0;
 };
 
-TEST_F(TftpClientsTest, GetAndPutAreByteExactForEveryClientAndSize)
-{
+TEST_F(TftpClientsTest, GetAndPutAreByteExactForEveryClientAndSize) {
     const std::size_t sizes[] = {0, 1, 511, 512, 513, 700, 1024};
     for (const auto& client : kClients)
         for (std::size_t size : sizes) {
@@ -133,8 +132,7 @@ TEST_F(TftpClientsTest, GetAndPutAreByteExactForEveryClientAndSize)
         EXPECT_EQ(m.Code, 3) << m.FileName << " " << m.Text;
 }
 
-TEST_F(TftpClientsTest, ImageOver32MiBCrossesTheBlockNumberWrap)
-{
+TEST_F(TftpClientsTest, ImageOver32MiBCrossesTheBlockNumberWrap) {
     // 65536 full blocks and a short one: block numbers pass 65535 and start again at 0.
     std::string body = Pattern(65536 * 512 + 300, 7);
     WriteFile(root() + "/big.bin", body);
@@ -150,8 +148,7 @@ TEST_F(TftpClientsTest, ImageOver32MiBCrossesTheBlockNumberWrap)
 
 // tftp-hpa with a one-second retransmission, through a relay that drops and duplicates
 // about 5 % of the datagrams each way.
-TEST_F(TftpClientsTest, LossyLinkEndsByteExactOrWithACleanFailure)
-{
+TEST_F(TftpClientsTest, LossyLinkEndsByteExactOrWithACleanFailure) {
     server.SetTiming(150, 4);  // 1.5 s: longer than the client's own retransmission
     const std::string body = Pattern(12 * 512 + 77, 3);
     WriteFile(root() + "/fw.bin", body);
@@ -161,13 +158,12 @@ TEST_F(TftpClientsTest, LossyLinkEndsByteExactOrWithACleanFailure)
         SCOPED_TRACE(seed);
         TftpRelay relay(static_cast<std::uint16_t>(port), 0.05, 0.05, seed);
         std::string local = dir.File("lossy-" + std::to_string(seed));
-        std::string script = "printf 'mode binary\\nrexmt 1\\ntimeout 60\\nget fw.bin " + local
-                             + "\\nput " + dir.File("upload") + " cfg.dcf\\nquit\\n' | /usr/bin/tftp 127.0.0.1 "
-                             + std::to_string(relay.Port());
+        std::string script = "printf 'mode binary\\nrexmt 1\\ntimeout 60\\nget fw.bin " + local + "\\nput " +
+                             dir.File("upload") + " cfg.dcf\\nquit\\n' | /usr/bin/tftp 127.0.0.1 " +
+                             std::to_string(relay.Port());
         results.clear();
         Run({"/bin/sh", "-c", script}, std::chrono::seconds(240));
-        ASSERT_TRUE(tarvo::test::WaitUntil([&] { return server.Sessions().empty(); },
-                                           std::chrono::seconds(60)));
+        ASSERT_TRUE(tarvo::test::WaitUntil([&] { return server.Sessions().empty(); }, std::chrono::seconds(60)));
         ASSERT_FALSE(results.empty());
         for (const auto& m : results) {
             EXPECT_TRUE(m.Code == 3 || m.Code <= -1101) << m.Text;
@@ -187,14 +183,12 @@ TEST_F(TftpClientsTest, LossyLinkEndsByteExactOrWithACleanFailure)
     }
 }
 
-TEST_F(TftpClientsTest, StandaloneServerServesItsRoot)
-{
+TEST_F(TftpClientsTest, StandaloneServerServesItsRoot) {
     int standalonePort = tarvo::test::FreeUdpPort();
     WriteFile(root() + "/hello.txt", "hello");
     ChildProcess daemon({tarvo::test::BinDir() + "/tarvo-tftpd", "--root", root(), "--port",
                          std::to_string(standalonePort), "--address", "127.0.0.1"});
-    ASSERT_TRUE(tarvo::test::WaitUntil(
-        [&] { return daemon.Output().find("listening") != std::string::npos; }))
+    ASSERT_TRUE(tarvo::test::WaitUntil([&] { return daemon.Output().find("listening") != std::string::npos; }))
         << daemon.Output();
     Run(kClients[0].get(standalonePort, "hello.txt", dir.File("hello-got")));
     EXPECT_EQ(ReadFile(dir.File("hello-got")), "hello");

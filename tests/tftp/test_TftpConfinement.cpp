@@ -13,20 +13,18 @@ namespace {
 
 constexpr int RRQ = 1, WRQ = 2, ERROR = 5;
 
-TEST(TftpNames, OnlyPlainRelativeNamesAreSafe)
-{
-    for (const std::string& name : std::vector<std::string>{"fw.bin", "sub/fw.bin", "a/b/c.pem", "...", "a..b", "..a", "a b",
-                             "caf\xc3\xa9.dcf", std::string(255, 'a')})
+TEST(TftpNames, OnlyPlainRelativeNamesAreSafe) {
+    for (const std::string& name : std::vector<std::string>{"fw.bin", "sub/fw.bin", "a/b/c.pem", "...", "a..b", "..a",
+                                                            "a b", "caf\xc3\xa9.dcf", std::string(255, 'a')})
         EXPECT_TRUE(HvTFTPFile::IsSafeName(name)) << name;
-    for (const std::string& name : std::vector<std::string>{"", "..", ".", "../x", "a/../b", "a/..", "./a", "a/./b", "/etc/passwd",
-                             "a//b", "a/", "..\\x", "a\\b", "a\x01", "a\nb", "a\x7f",
-                             std::string(256, 'a'), std::string("a\0b", 3)})
+    for (const std::string& name : std::vector<std::string>{
+             "", "..", ".", "../x", "a/../b", "a/..", "./a", "a/./b", "/etc/passwd", "a//b", "a/", "..\\x", "a\\b",
+             "a\x01", "a\nb", "a\x7f", std::string(256, 'a'), std::string("a\0b", 3)})
         EXPECT_FALSE(HvTFTPFile::IsSafeName(name)) << name;
 }
 
 // Everything below one folder, names and contents, to prove nothing changed.
-std::map<std::string, std::string> Snapshot(const std::string& dir)
-{
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir))
         files[e.path().string()] = e.is_symlink() ? "link" : e.is_regular_file() ? ReadFile(e.path()) : "dir";
@@ -35,8 +33,7 @@ std::map<std::string, std::string> Snapshot(const std::string& dir)
 
 class TftpConfinementTest : public TftpServerTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         base = root.Path();
         fs::create_directories(base + "/root/sub");
         fs::create_directories(base + "/outside");
@@ -53,9 +50,7 @@ protected:
     }
 
     // Every request gets an ERROR packet with one of the given codes.
-    void ExpectRefused(const std::vector<std::string>& names, std::vector<int> opcodes,
-                       std::vector<int> errors)
-    {
+    void ExpectRefused(const std::vector<std::string>& names, std::vector<int> opcodes, std::vector<int> errors) {
         for (const auto& name : names)
             for (int op : opcodes) {
                 TftpRawClient c;
@@ -74,22 +69,45 @@ protected:
 // Traversal spellings, absolute paths, bad characters, over-long names and symbolic links
 // out of the root: refused even when every name is allowed.
 const std::vector<std::string> kEscapes = {
-    "../outside/secret", "..", "../", "..\\outside\\secret", "....//outside/secret",
-    "./../outside/secret", "sub/../../outside/secret", "/etc/passwd", "//etc/passwd",
-    "\\etc\\passwd", "C:\\Windows\\win.ini", "out", "outdir/secret", "abs", "etc/passwd",
-    "outdir/../outdir/secret", std::string(256, 'a'), std::string(300, 'a') + "/../x", "",
-    "a\x01" "b", "good.bin\r\n../outside/secret", "sub/", ".", "sub//good.bin",
-    "...\\...\\outside", "\x7f", "outdir/new", "sub/../../outside/new", "..;/outside/secret",
+    "../outside/secret",
+    "..",
+    "../",
+    "..\\outside\\secret",
+    "....//outside/secret",
+    "./../outside/secret",
+    "sub/../../outside/secret",
+    "/etc/passwd",
+    "//etc/passwd",
+    "\\etc\\passwd",
+    "C:\\Windows\\win.ini",
+    "out",
+    "outdir/secret",
+    "abs",
+    "etc/passwd",
+    "outdir/../outdir/secret",
+    std::string(256, 'a'),
+    std::string(300, 'a') + "/../x",
+    "",
+    "a\x01"
+    "b",
+    "good.bin\r\n../outside/secret",
+    "sub/",
+    ".",
+    "sub//good.bin",
+    "...\\...\\outside",
+    "\x7f",
+    "outdir/new",
+    "sub/../../outside/new",
+    "..;/outside/secret",
 };
 
 // Encoded separators mean nothing to the file system: these are plain names inside the root.
 const std::vector<std::string> kEncoded = {
-    "%2e%2e%2foutside%2fsecret", "%2e%2e/outside/secret", "..%2foutside%2fsecret",
-    "..%5coutside%5csecret", "..\xc0\xafoutside\xc0\xafsecret",
+    "%2e%2e%2foutside%2fsecret", "%2e%2e/outside/secret",           "..%2foutside%2fsecret",
+    "..%5coutside%5csecret",     "..\xc0\xafoutside\xc0\xafsecret",
 };
 
-TEST_F(TftpConfinementTest, EscapesAreRefusedAndNothingOutsideIsTouched)
-{
+TEST_F(TftpConfinementTest, EscapesAreRefusedAndNothingOutsideIsTouched) {
     auto outsideBefore = Snapshot(base + "/outside");
     auto rootBefore = Snapshot(base + "/root");
     ExpectRefused(kEscapes, {RRQ, WRQ}, {1, 2});
@@ -101,8 +119,7 @@ TEST_F(TftpConfinementTest, EscapesAreRefusedAndNothingOutsideIsTouched)
         EXPECT_NE(m.Code, 3) << m.FileName;
 }
 
-TEST_F(TftpConfinementTest, UnannouncedNamesAreRefusedWhatEverTheirSpelling)
-{
+TEST_F(TftpConfinementTest, UnannouncedNamesAreRefusedWhatEverTheirSpelling) {
     server.Expected().SetAllowAll(false);
     server.Expected().Announce("good.bin", RRQ);
     auto rootBefore = Snapshot(base + "/root");
@@ -113,8 +130,7 @@ TEST_F(TftpConfinementTest, UnannouncedNamesAreRefusedWhatEverTheirSpelling)
     EXPECT_EQ(Snapshot(base + "/outside").at(base + "/outside/secret"), "TOP SECRET");
 }
 
-TEST_F(TftpConfinementTest, SymlinkInsideTheRootIsServed)
-{
+TEST_F(TftpConfinementTest, SymlinkInsideTheRootIsServed) {
     TftpRawClient c;
     c.Request(port, RRQ, "inner");
     auto d = c.Receive();
@@ -122,8 +138,7 @@ TEST_F(TftpConfinementTest, SymlinkInsideTheRootIsServed)
     EXPECT_EQ(d->Payload(), "good");
 }
 
-TEST_F(TftpConfinementTest, UploadIntoSubfolderLandsThere)
-{
+TEST_F(TftpConfinementTest, UploadIntoSubfolderLandsThere) {
     TftpRawClient c;
     c.Request(port, WRQ, "sub/new.acl");
     auto ack0 = c.Receive();

@@ -5,13 +5,9 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& s)
-{
-    return {s.begin(), s.end()};
-}
+std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-TEST(TftpPacket, ParsesRequestsAndRejectsMalformedOnes)
-{
+TEST(TftpPacket, ParsesRequestsAndRejectsMalformedOnes) {
     using namespace std::string_literals;
     struct Case {
         std::string bytes;
@@ -22,7 +18,10 @@ TEST(TftpPacket, ParsesRequestsAndRejectsMalformedOnes)
         {"\0\1fw.bin\0octet\0"s, true, 1, "fw.bin", "octet"},
         {"\0\2cfg.dcf\0netascii\0"s, true, 2, "cfg.dcf", "netascii"},
         // Options after the mode are ignored, not refused.
-        {"\0\1a\0octet\0tsize\0" "0\0blksize\0" "1468\0"s, true, 1, "a", "octet"},
+        {"\0\1a\0octet\0tsize\0"
+         "0\0blksize\0"
+         "1468\0"s,
+         true, 1, "a", "octet"},
         {"\0\1\0octet\0"s, true, 1, "", "octet"},  // empty names are refused later
         {"\0\1a\0octet"s, false, 0, "", ""},       // mode without terminator
         {"\0\1abc"s, false, 0, "", ""},            // name without terminator
@@ -34,16 +33,14 @@ TEST(TftpPacket, ParsesRequestsAndRejectsMalformedOnes)
     for (const auto& c : cases) {
         auto r = HvTFTPPacket::ParseRequest(Bytes(c.bytes));
         ASSERT_EQ(r.has_value(), c.ok) << c.bytes;
-        if (!c.ok)
-            continue;
+        if (!c.ok) continue;
         EXPECT_EQ(r->Opcode, c.opcode);
         EXPECT_EQ(r->FileName, c.name);
         EXPECT_EQ(r->TransferMode, c.mode);
     }
 }
 
-TEST(TftpPacket, WritesErrorWithEmptyMessage)
-{
+TEST(TftpPacket, WritesErrorWithEmptyMessage) {
     std::uint8_t out[8] = {};
     ASSERT_EQ(HvTFTPPacket::WriteError(out, 1), 5u);
     EXPECT_EQ(std::vector<std::uint8_t>(out, out + 5), (std::vector<std::uint8_t>{0, 5, 0, 1, 0}));
@@ -52,8 +49,7 @@ TEST(TftpPacket, WritesErrorWithEmptyMessage)
     EXPECT_EQ(HvTFTPPacket::Field(header), 65535);
 }
 
-TEST(TftpMsg, TextsFollowTheTable)
-{
+TEST(TftpMsg, TextsFollowTheTable) {
     struct {
         int code;
         const char* text;

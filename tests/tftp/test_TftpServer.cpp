@@ -15,16 +15,14 @@ namespace {
 
 constexpr int RRQ = 1, WRQ = 2, DATA = 3, ACK = 4, ERROR = 5;
 
-std::string Pattern(std::size_t n)
-{
+std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i)
         s[i] = static_cast<char>((i * 7 + i / 511) & 0xff);
     return s;
 }
 
-TEST_F(TftpServerTest, ReadOfExactMultipleEndsWithEmptyBlock)
-{
+TEST_F(TftpServerTest, ReadOfExactMultipleEndsWithEmptyBlock) {
     WriteFile(root.File("fw.bin"), Pattern(1024));
     server.Expected().Announce("fw.bin", RRQ);
     TftpRawClient c;
@@ -51,8 +49,7 @@ TEST_F(TftpServerTest, ReadOfExactMultipleEndsWithEmptyBlock)
     EXPECT_EQ(reports[4].SessionNumber, 0);
 }
 
-TEST_F(TftpServerTest, WriteOf700BytesAcksEachBlockAndReplacesTheFile)
-{
+TEST_F(TftpServerTest, WriteOf700BytesAcksEachBlockAndReplacesTheFile) {
     WriteFile(root.File("cfg.dcf"), "old contents");
     server.Expected().Announce("cfg.dcf", WRQ);
     TftpRawClient c;
@@ -80,8 +77,7 @@ TEST_F(TftpServerTest, WriteOf700BytesAcksEachBlockAndReplacesTheFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
 }
 
-TEST_F(TftpServerTest, RepeatedRequestFromSamePortIsIgnored)
-{
+TEST_F(TftpServerTest, RepeatedRequestFromSamePortIsIgnored) {
     WriteFile(root.File("a"), Pattern(600));
     WriteFile(root.File("b"), Pattern(10));
     server.Expected().SetAllowAll(true);
@@ -100,8 +96,7 @@ TEST_F(TftpServerTest, RepeatedRequestFromSamePortIsIgnored)
     EXPECT_FALSE(c.Receive(std::chrono::milliseconds(50)));
 }
 
-TEST_F(TftpServerTest, MissingFileGetsErrorOneWithEmptyMessage)
-{
+TEST_F(TftpServerTest, MissingFileGetsErrorOneWithEmptyMessage) {
     server.Expected().Announce("nothere.bin", RRQ);
     TftpRawClient c;
     c.Request(port, RRQ, "nothere.bin");
@@ -113,8 +108,7 @@ TEST_F(TftpServerTest, MissingFileGetsErrorOneWithEmptyMessage)
     EXPECT_EQ(reports[1].Text, "(HvTFTP) File not found!");
 }
 
-TEST_F(TftpServerTest, SilentClientGetsBlockThreeTimesThenTimeOut)
-{
+TEST_F(TftpServerTest, SilentClientGetsBlockThreeTimesThenTimeOut) {
     server.SetTiming(5, 3);  // 50 ms
     WriteFile(root.File("fw.bin"), Pattern(100));
     server.Expected().Announce("fw.bin", RRQ);
@@ -132,13 +126,11 @@ TEST_F(TftpServerTest, SilentClientGetsBlockThreeTimesThenTimeOut)
     EXPECT_EQ(reports[3].Retransmissions, 3);
 }
 
-TEST_F(TftpServerTest, CancelFromHandlerStopsAtNextPacket)
-{
+TEST_F(TftpServerTest, CancelFromHandlerStopsAtNextPacket) {
     WriteFile(root.File("fw.bin"), Pattern(2000));
     server.Expected().Announce("fw.bin", RRQ);
     onReport = [](const HvTFTPMsg& m, std::uint8_t& cancel) {
-        if (m.Code == 2 && m.TotalBytes >= 1024)
-            cancel = 1;
+        if (m.Code == 2 && m.TotalBytes >= 1024) cancel = 1;
     };
     TftpRawClient c;
     c.Request(port, RRQ, "fw.bin");
@@ -158,8 +150,7 @@ TEST_F(TftpServerTest, CancelFromHandlerStopsAtNextPacket)
 
 // An upload that ends half-way, whatever the reason, leaves the user's file as it was and no
 // temporary file behind.
-TEST(TftpUpload, UnfinishedUploadKeepsTheOldFile)
-{
+TEST(TftpUpload, UnfinishedUploadKeepsTheOldFile) {
     enum class End { ClientSilent, ClientError, PageCancels };
     struct {
         End end;
@@ -182,10 +173,8 @@ TEST(TftpUpload, UnfinishedUploadKeepsTheOldFile)
         ASSERT_TRUE(ack0);
         c.Data(ack0->FromPort, 1, Pattern(512));
         ASSERT_TRUE(c.Receive());
-        if (k.end == End::ClientError)
-            c.Error(ack0->FromPort, 3);
-        if (k.end == End::PageCancels)
-            h.server.Sessions().front()->Cancel = 1;
+        if (k.end == End::ClientError) c.Error(ack0->FromPort, 3);
+        if (k.end == End::PageCancels) h.server.Sessions().front()->Cancel = 1;
         ASSERT_TRUE(tarvo::test::WaitUntil([&] { return h.server.Sessions().empty(); }));
         EXPECT_EQ(h.Codes(), k.codes);
         if (k.end == End::ClientSilent) {
@@ -196,8 +185,7 @@ TEST(TftpUpload, UnfinishedUploadKeepsTheOldFile)
     }
 }
 
-TEST_F(TftpServerTest, RepeatedDataIsAcknowledgedAgainAndWrittenOnce)
-{
+TEST_F(TftpServerTest, RepeatedDataIsAcknowledgedAgainAndWrittenOnce) {
     server.Expected().Announce("up.bin", WRQ);
     TftpRawClient c;
     c.Request(port, WRQ, "up.bin");
@@ -222,8 +210,7 @@ TEST_F(TftpServerTest, RepeatedDataIsAcknowledgedAgainAndWrittenOnce)
     EXPECT_EQ(reports[reports.size() - 2].TotalBytes, 600);
 }
 
-TEST_F(TftpServerTest, DuplicateAckDoesNotSendTheNextBlockTwice)
-{
+TEST_F(TftpServerTest, DuplicateAckDoesNotSendTheNextBlockTwice) {
     WriteFile(root.File("fw.bin"), Pattern(1500));
     server.Expected().Announce("fw.bin", RRQ);
     TftpRawClient c;
@@ -244,8 +231,7 @@ TEST_F(TftpServerTest, DuplicateAckDoesNotSendTheNextBlockTwice)
     EXPECT_EQ(d3->Payload().size(), 1500u - 1024u);
 }
 
-TEST_F(TftpServerTest, StrangerGetsUnknownTransferIdAndSessionGoesOn)
-{
+TEST_F(TftpServerTest, StrangerGetsUnknownTransferIdAndSessionGoesOn) {
     WriteFile(root.File("fw.bin"), Pattern(1000));
     server.Expected().Announce("fw.bin", RRQ);
     TftpRawClient c;
@@ -266,8 +252,7 @@ TEST_F(TftpServerTest, StrangerGetsUnknownTransferIdAndSessionGoesOn)
     EXPECT_EQ(d2->Field(), 2);
 }
 
-TEST_F(TftpServerTest, OnlyAnnouncedTransfersAreServed)
-{
+TEST_F(TftpServerTest, OnlyAnnouncedTransfersAreServed) {
     WriteFile(root.File("fw.bin"), Pattern(10));
     WriteFile(root.File("other.bin"), Pattern(10));
     server.Expected().Announce("fw.bin", RRQ);
@@ -298,8 +283,7 @@ TEST_F(TftpServerTest, OnlyAnnouncedTransfersAreServed)
     EXPECT_EQ(late.Receive()->Opcode(), ERROR);
 }
 
-TEST_F(TftpServerTest, StartTwiceOnlyChangesTheRootAndBusyPortRaises)
-{
+TEST_F(TftpServerTest, StartTwiceOnlyChangesTheRootAndBusyPortRaises) {
     tarvo::test::TempDir other;
     WriteFile(other.File("x"), "from other");
     server.Start(other.Path(), 0);
@@ -324,8 +308,7 @@ TEST_F(TftpServerTest, StartTwiceOnlyChangesTheRootAndBusyPortRaises)
     EXPECT_FALSE(second.IsListening());
 }
 
-TEST_F(TftpServerTest, StopWaitsForRunningSessionsThenDestroysThem)
-{
+TEST_F(TftpServerTest, StopWaitsForRunningSessionsThenDestroysThem) {
     server.SetTiming(5, 2);
     WriteFile(root.File("fw.bin"), Pattern(100));
     server.Expected().Announce("fw.bin", RRQ);
@@ -346,15 +329,13 @@ namespace {
 // with EFBIG as on a full disk.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{bytes, saved_.rlim_max};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, previous_);
     }
@@ -364,8 +345,7 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-TEST_F(TftpServerTest, UploadThatCannotBeStoredIsReportedAsDiskFull)
-{
+TEST_F(TftpServerTest, UploadThatCannotBeStoredIsReportedAsDiskFull) {
     WriteFile(root.File("cfg.dcf"), "keep me");
     server.Expected().Announce("cfg.dcf", WRQ);
     FileSizeLimit limit(1000);
@@ -395,8 +375,7 @@ TEST_F(TftpServerTest, UploadThatCannotBeStoredIsReportedAsDiskFull)
 namespace {
 
 // A page may close, and destroy its server, from inside any report.
-TEST(TftpServerLifetime, HandlerMayDestroyTheServer)
-{
+TEST(TftpServerLifetime, HandlerMayDestroyTheServer) {
     for (int closeOn : {1, 2, 3, -1113, -1102}) {
         SCOPED_TRACE(closeOn);
         tarvo::test::TempDir root;
@@ -409,8 +388,7 @@ TEST(TftpServerLifetime, HandlerMayDestroyTheServer)
         server->SetProgressHandler(
             [&](QObject*, const HvTFTPMsg& m, std::uint8_t&) {
                 codes.push_back(m.Code);
-                if (m.Code == closeOn)
-                    server.reset();
+                if (m.Code == closeOn) server.reset();
             },
             nullptr);
         server->Start(root.Path(), 0);

@@ -17,6 +17,13 @@ struct SimVarBind {
     SimValue value;
 };
 
+// What one set wrote, for the rules that react to it.
+struct SimWrite {
+    const std::vector<SimOid>& written;
+    const SimVariables& before;  // the settings as they were before the set
+    bool Wrote(const SimOid& oid) const;
+};
+
 struct SimTimings {
     int applyQuietMs = 12000;    // "Save and Activate": the module counts down 20 s
     int discardQuietMs = 30000;  // "Discard Changes": 50 s
@@ -88,10 +95,27 @@ public:
 
 private:
     using Action = int (SimDevice::*)(const SimValue&);
+    // A command on a table column: the row's instance and the value written.
+    using RowAction = int (SimDevice::*)(const SimOid& row, const SimValue&);
+    using CheckFn = int (SimDevice::*)(const SimValue&) const;
+    using Rule = void (SimDevice::*)(const SimWrite&);
+    using Ticker = void (SimDevice::*)();
     struct Command {
         Action action;
         int64_t idle;  // what the variable reads after the command ran
     };
+
+    // What each feature file registers from its Add...Feature(): commands run when a
+    // variable is written, commands on a whole column, extra value checks, rules that keep
+    // related settings consistent after a write, work done every second, and the tables
+    // whose rows the commands create (wholeList: rows come and go with the settings, so
+    // discard, restart and restore bring the list back whole).
+    void AddCommand(const std::string& oidUnderEnterprise, Action action, int64_t idle);
+    void AddColumnCommand(const SimOid& column, RowAction action);
+    void AddCheck(const SimOid& oid, CheckFn check);
+    void AddRule(Rule rule);
+    void AddTicker(Ticker ticker);
+    void AddTable(const SimOid& entry, bool wholeList = false);
 
     SimOid Resolve(const SimOid& oid) const;
     int CheckOne(const SimVarBind& vb) const;
@@ -112,6 +136,7 @@ private:
     void ReplaceRows(const SimOid& entry, const std::vector<std::map<uint32_t, SimValue>>& rows);
     std::vector<std::map<uint32_t, SimValue>> Rows(const SimOid& entry) const;
     void CaptureTemplates();
+    void ReplaceWholeLists(const SimVariables& from);
 
     // Configuration.
     void Activate();
@@ -122,17 +147,25 @@ private:
     void Log(const std::string& type, const std::string& message);
     std::string ClockText() const;
     void Busy(int ms);
-    int Transfer(bool put, const std::string& server, const std::string& file, const std::string& data);
-    void EndTransfer(bool ok, std::string data, const std::string& error);
 
-    // Commands.
+    // System commands (SimFeatureSystem.cpp).
+    void AddSystemFeature();
     int DoApply(const SimValue& v);
     int DoDiscard(const SimValue& v);
     int DoRestart(const SimValue& v);
     int DoFactoryDefault(const SimValue& v);
     int DoLanguageClear(const SimValue& v);
+
+    // File transfers and upgrades (SimFeatureTransfer.cpp).
+    void AddTransferFeature();
+    int Transfer(bool put, const std::string& server, const std::string& file, const std::string& data);
+    void EndTransfer(bool ok, std::string data, const std::string& error);
     int DoTftpCommand(const SimValue& v);
     int DoUpgradeCommand(const SimValue& v);
+
+    // Status pages: log, mail, counters, clients and WDS peers (SimFeatureStatus.cpp).
+    void AddStatusFeature();
+    void GrowCounters();
     int DoLogUpload(const SimValue& v);
     int DoLogClear(const SimValue& v);
     int DoMailPreset(const SimValue& v);
@@ -140,35 +173,58 @@ private:
     int DoWlanClear(const SimValue& v);
     int DoClientRefresh(const SimValue& v);
     int DoWdsRefresh(const SimValue& v);
+
+    // Wireless: security rules, ACL, WDS slots, site survey, MAC clone (SimFeatureWireless.cpp).
+    void AddWirelessFeature();
+    void WirelessRules(const SimWrite& w);
     int DoAclAdd(const SimValue& v);
     int DoAclDelete(const SimValue& v);
     int DoRemoteApDeleteAll(const SimValue& v);
     int DoRemoteApAdd(const SimValue& v);
     int DoSurveyRefresh(const SimValue& v);
     int DoMacCloneRefresh(const SimValue& v);
+
+    // Network services: DHCP, VLAN, QoS (SimFeatureNetwork.cpp).
+    void AddNetworkFeature();
+    void NetworkRules(const SimWrite& w);
     int DoDhcpStaticDelete(const SimValue& v);
     int DoDynamicLeaseRefresh(const SimValue& v);
     int DoStaticLeaseRefresh(const SimValue& v);
     int DoPortListRefresh(const SimValue& v);
     int DoQosDelete(const SimValue& v);
+    int DoVlanDelete(const SimOid& row, const SimValue& v);
+
+    // Security and array services: rogue APs, schedule, AP array, ARP (SimFeatureSecurity.cpp).
+    void AddSecurityFeature();
+    void SecurityRules(const SimWrite& w);
     int DoRogueRefresh(const SimValue& v);
     int DoRogueValid(const SimValue& v);
     int DoRogueNeighbor(const SimValue& v);
     int DoRogueRogue(const SimValue& v);
     int DoRogueNew(const SimValue& v);
+    int ClassifyRogue(const SimValue& v, int type);
     int DoScheduleAction(const SimValue& v);
     int DoApArrayScan(const SimValue& v);
     int DoArpAction(const SimValue& v);
+
+    // Administration and time (SimFeatureMaintenance.cpp).
+    void AddMaintenanceFeature();
+    void MaintenanceRules(const SimWrite& w);
     int DoManagerDelete(const SimValue& v);
     int DoSetTime(const SimValue& v);
-    int DoVlanDelete(const SimOid& row);
-    int ClassifyRogue(const SimValue& v, int type);
+    int CheckClock(const SimValue& v) const;
 
     SimVariables shipped_;
     SimVariables pending_;
     SimVariables active_;
     std::map<SimOid, std::map<uint32_t, SimVariable>> templates_;
     std::map<SimOid, Command> commands_;
+    std::vector<std::pair<SimOid, RowAction>> columnCommands_;
+    std::map<SimOid, CheckFn> checks_;
+    std::vector<Rule> rules_;
+    std::vector<Ticker> tickers_;
+    std::vector<SimOid> tables_;
+    std::vector<SimOid> wholeLists_;
     SimTimings timings_;
     SimTftp tftp_;
     std::string stateDir_;

@@ -7,5 +7,9 @@ void HvTFTPAllowList::Withdraw(const std::string& fileName, int mode) { expected
 void HvTFTPAllowList::Clear() { expected_.clear(); }
 
 bool HvTFTPAllowList::Allows(const std::string& fileName, int mode) const {
-    return all_ || expected_.count({mode, fileName}) > 0;
+    return all_ || IsAnnounced(fileName, mode);
+}
+
+bool HvTFTPAllowList::IsAnnounced(const std::string& fileName, int mode) const {
+    return expected_.count({mode, fileName}) > 0;
 }

@@ -14,6 +14,8 @@ public:
     void Clear();
     void SetAllowAll(bool all) { all_ = all; }
     bool Allows(const std::string& fileName, int mode) const;
+    // Announced by name, not merely allowed by SetAllowAll.
+    bool IsAnnounced(const std::string& fileName, int mode) const;
 
 private:
     std::set<std::pair<int, std::string>> expected_;

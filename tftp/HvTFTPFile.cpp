@@ -3,11 +3,14 @@
 #include "HvTFTPPacket.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -35,6 +38,16 @@ int OpenRoot(const std::string& root) {
 }
 
 bool IsEscape(int err) { return err == EXDEV || err == ELOOP; }
+
+bool IsOutOfResources(int err) { return err == EMFILE || err == ENFILE || err == ENOMEM; }
+
+// ".tftp-" + 8 hexadecimal digits + ".part", as CreateForWrite names them.
+bool IsUploadTempName(const std::string& name) {
+    if (name.size() != 19 || name.compare(0, 6, ".tftp-") != 0 || name.compare(14, 5, ".part") != 0) return false;
+    for (std::size_t i = 6; i < 14; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -73,7 +86,7 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::OpenForRead(const std::string& root, con
     if (!IsSafeName(name)) return nullptr;
     int rootFd = OpenRoot(root);
     if (rootFd < 0) {
-        tftpError = HvTFTPPacket::ErrFileNotFound;
+        tftpError = IsOutOfResources(errno) ? HvTFTPPacket::ErrNotDefined : HvTFTPPacket::ErrFileNotFound;
         return nullptr;
     }
     // Non-blocking so that a FIFO planted under the root cannot stall the program.
@@ -81,7 +94,9 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::OpenForRead(const std::string& root, con
     int err = errno;
     close(rootFd);
     if (fd < 0) {
-        tftpError = IsEscape(err) ? HvTFTPPacket::ErrAccessViolation : HvTFTPPacket::ErrFileNotFound;
+        tftpError = IsEscape(err)           ? HvTFTPPacket::ErrAccessViolation
+                    : IsOutOfResources(err) ? HvTFTPPacket::ErrNotDefined
+                                            : HvTFTPPacket::ErrFileNotFound;
         return nullptr;
     }
     struct stat st {};
@@ -98,13 +113,20 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root, 
     tftpError = HvTFTPPacket::ErrAccessViolation;
     if (!IsSafeName(name)) return nullptr;
     int rootFd = OpenRoot(root);
-    if (rootFd < 0) return nullptr;
+    if (rootFd < 0) {
+        if (IsOutOfResources(errno)) tftpError = HvTFTPPacket::ErrNotDefined;
+        return nullptr;
+    }
     std::size_t slash = name.rfind('/');
     std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
     std::string target = slash == std::string::npos ? name : name.substr(slash + 1);
     int dirFd = OpenBeneath(rootFd, folder.c_str(), O_PATH | O_DIRECTORY);
+    int dirErr = errno;
     close(rootFd);
-    if (dirFd < 0) return nullptr;
+    if (dirFd < 0) {
+        if (IsOutOfResources(dirErr)) tftpError = HvTFTPPacket::ErrNotDefined;
+        return nullptr;
+    }
 
     struct stat existing {};
     bool exists = fstatat(dirFd, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
@@ -121,14 +143,43 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root, 
         std::snprintf(temp, sizeof temp, ".tftp-%08x.part", r);
         int fd = openat(dirFd, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
+            // Held until the file is closed, by this process or by its end.
+            flock(fd, LOCK_EX | LOCK_NB);
             // A replaced file keeps its permissions.
             if (exists) fchmod(fd, existing.st_mode & 07777);
             return std::unique_ptr<HvTFTPFile>(new HvTFTPFile(fd, dirFd, temp, target));
         }
         if (errno != EEXIST) break;
     }
+    if (IsOutOfResources(errno)) tftpError = HvTFTPPacket::ErrNotDefined;
     close(dirFd);
     return nullptr;
+}
+
+int HvTFTPFile::RemoveStaleUploads(const std::string& root) {
+    namespace fs = std::filesystem;
+    // The walk is bounded, so a huge tree under the root cannot hold up the start for long.
+    constexpr int kMaxEntries = 100000;
+    int removed = 0;
+    int seen = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root.empty() ? "." : root, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator() && ++seen <= kMaxEntries; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsUploadTempName(name)) continue;
+        const std::string folder = it->path().parent_path().string();
+        int dirFd = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) continue;
+        int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat st {};
+        // Only a plain file nobody holds locked: a running server keeps its upload locked.
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            unlinkat(dirFd, name.c_str(), 0) == 0)
+            ++removed;
+        if (fd >= 0) close(fd);
+        close(dirFd);
+    }
+    return removed;
 }
 
 namespace {

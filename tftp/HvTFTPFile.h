@@ -3,7 +3,8 @@
 // network are checked before any file-system call, and paths are resolved beneath the root
 // so that neither ".." nor a symbolic link can lead out of it. An upload is received into a
 // temporary file beside its target and replaces the target only on Commit, so a failed
-// transfer leaves the user's existing file as it was.
+// transfer leaves the user's existing file as it was. The temporary file is locked while it
+// is written, so that a server starting later can tell one left by a killed server.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,8 @@ public:
     static bool IsSafeName(std::string_view name);
 
     // On failure these return null and set tftpError to the RFC 1350 code to answer with:
-    // 1 (not found) or 2 (access violation).
+    // 1 (not found) or 2 (access violation), or 0 when the process has run out of file
+    // descriptors or memory.
     static std::unique_ptr<HvTFTPFile> OpenForRead(const std::string& root, const std::string& name, int& tftpError);
     static std::unique_ptr<HvTFTPFile> CreateForWrite(const std::string& root, const std::string& name, int& tftpError);
 
@@ -36,6 +38,10 @@ public:
     bool Flush();
     // Puts a completed, flushed upload in place of its target.
     bool Commit();
+
+    // Removes the temporary files of uploads that no running server writes any more, in the
+    // root folder and below it (symbolic links are not followed). Returns how many went.
+    static int RemoveStaleUploads(const std::string& root);
 
 private:
     HvTFTPFile(int fd, int dirFd, std::string tempName, std::string targetName);

@@ -1,6 +1,7 @@
 #include "HvTFTPMsg.h"
 
 #include <array>
+#include <cerrno>
 
 namespace {
 
@@ -36,4 +37,26 @@ const char* HvTFTPMsg::TextFor(int code) {
 
 int HvTFTPMsg::CodeForTftpError(int tftpError) {
     return tftpError >= 0 && tftpError <= 7 ? -1101 - tftpError : Undefined;
+}
+
+std::string HvTFTPMsg::SocketFailureText(int err, int port) {
+    const std::string prefix = "(HvTFTP) Fail to open socket!";
+    const std::string which = port > 0 ? "UDP port " + std::to_string(port) : "a UDP port";
+    switch (err) {
+    case EADDRINUSE:
+        return prefix + which + " is in use by another program.";
+    case EACCES:
+        return prefix + "No permission to listen on " + which + ".";
+    case EAFNOSUPPORT:
+        return prefix + "Only IPv4 addresses can be listened on.";
+    case EADDRNOTAVAIL:
+        return prefix + "The address to listen on is not one of this computer's.";
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case ENOBUFS:
+        return prefix + "Too many open files, or too little memory.";
+    default:
+        return TextFor(SocketFailed);
+    }
 }

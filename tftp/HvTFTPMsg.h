@@ -45,6 +45,9 @@ struct HvTFTPMsg {
     // The text of a status or error code; codes outside the table get the
     // "Undefined error" entry.
     static const char* TextFor(int code);
+    // The -1109 text for a socket that could not be set up for errno `err` (port 0: an
+    // ephemeral one): the usual text unless the cause is known.
+    static std::string SocketFailureText(int err, int port);
     // The report for a TFTP error code carried in an ERROR packet (RFC 1350 codes 0..7).
     static int CodeForTftpError(int tftpError);
 

@@ -43,9 +43,33 @@ std::size_t HvTFTPPacket::WriteHeader(std::uint8_t* out, int opcode, std::uint16
     return HeaderSize;
 }
 
-std::size_t HvTFTPPacket::WriteError(std::uint8_t* out, int tftpError) {
-    // Always an empty message: opcode, code and the message's zero byte.
+const char* HvTFTPPacket::ErrorText(int tftpError) {
+    switch (tftpError) {
+    case ErrFileNotFound:
+        return "File not found";
+    case ErrAccessViolation:
+        return "Access violation";
+    case ErrDiskFull:
+        return "Disk full or allocation exceeded";
+    case ErrIllegalOperation:
+        return "Illegal TFTP operation";
+    case ErrUnknownTransferId:
+        return "Unknown transfer ID";
+    case ErrFileExists:
+        return "File already exists";
+    case ErrNoSuchUser:
+        return "No such user";
+    default:
+        return "Not defined";
+    }
+}
+
+std::size_t HvTFTPPacket::WriteError(std::uint8_t* out, int tftpError, std::string_view text) {
+    // Clients show the text to their user, so every ERROR says what went wrong.
+    if (text.empty()) text = ErrorText(tftpError);
+    text = text.substr(0, MaxErrorText);
     WriteHeader(out, ERROR, static_cast<std::uint16_t>(tftpError));
-    out[HeaderSize] = 0;
-    return HeaderSize + 1;
+    std::copy(text.begin(), text.end(), out + HeaderSize);
+    out[HeaderSize + text.size()] = 0;
+    return HeaderSize + text.size() + 1;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct HvTFTPRequest {
     int Opcode = 0;  // 1 RRQ, 2 WRQ
@@ -24,6 +25,8 @@ public:
     static constexpr std::size_t BlockSize = 512;
     static constexpr std::size_t HeaderSize = 4;
     static constexpr std::size_t BufferSize = 2048;
+    // Longest message text an ERROR packet carries; callers' buffers hold HeaderSize + this + 1.
+    static constexpr std::size_t MaxErrorText = 127;
 
     // RFC 1350 error codes sent in ERROR packets.
     static constexpr int ErrNotDefined = 0;
@@ -32,6 +35,8 @@ public:
     static constexpr int ErrDiskFull = 3;
     static constexpr int ErrIllegalOperation = 4;
     static constexpr int ErrUnknownTransferId = 5;
+    static constexpr int ErrFileExists = 6;
+    static constexpr int ErrNoSuchUser = 7;
 
     // A read or write request: opcode, file name and mode text, each text ended by a zero
     // byte. Anything else (other opcodes, datagrams under 4 bytes, a missing terminator)
@@ -46,5 +51,8 @@ public:
 
     // Writers return the packet length. `out` must hold HeaderSize + payload bytes.
     static std::size_t WriteHeader(std::uint8_t* out, int opcode, std::uint16_t field);
-    static std::size_t WriteError(std::uint8_t* out, int tftpError);
+    // An ERROR packet whose message is `text`, or the usual RFC 1350 text of the code when
+    // `text` is empty; cut to MaxErrorText bytes.
+    static std::size_t WriteError(std::uint8_t* out, int tftpError, std::string_view text = {});
+    static const char* ErrorText(int tftpError);
 };

@@ -1,12 +1,15 @@
 #include "HvTFTPServer.h"
 
 #include "HvException.h"
+#include "HvTFTPFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <netdb.h>
 #include <unistd.h>
 
@@ -51,15 +54,25 @@ void HvTFTPServer::SetProgressHandler(HvTFTPProgress handler, QObject* form) {
 
 void HvTFTPServer::SetBindAddress(const std::string& address) { bindAddress_ = address; }
 
+void HvTFTPServer::SetLimits(int sessions, int perPeer) {
+    maxSessions_ = std::max(1, sessions);
+    maxPerPeer_ = std::max(1, perPeer);
+}
+
 void HvTFTPServer::Start(const std::string& root, int port) {
+    std::error_code ec;
+    if (!root.empty() && !std::filesystem::is_directory(root, ec))
+        throw HvException("(HvTFTP) The folder to serve does not exist: " + root, HvTFTPMsg::FileNotFound);
     root_ = root;
     if (!root_.empty() && root_.back() != '/' && root_.back() != '\\') root_ += '/';
+    HvTFTPFile::RemoveStaleUploads(root_);
     if (listen_.IsOpen()) return;
     if (port < 0 || port > 65535 ||
         !listen_.Open(bindAddress_, static_cast<std::uint16_t>(port), [this] { OnReadable(); })) {
+        int err = port < 0 || port > 65535 ? EINVAL : listen_.LastError();
         listen_.Close();
         timer_.stop();
-        throw HvException(HvTFTPMsg::TextFor(HvTFTPMsg::SocketFailed), HvTFTPMsg::SocketFailed);
+        throw HvException(HvTFTPMsg::SocketFailureText(err, port), HvTFTPMsg::SocketFailed);
     }
     msg_.LocalPort = listen_.Port();
     timer_.start();
@@ -104,6 +117,7 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     msg_.RemotePort = ntohs(from.sin_port);
     for (const _TFTPSession* s : sessions_)
         if (s->IsDuplicateOf(msg_)) return;
+    if (Refuses(from, expected_.IsAnnounced(msg_.FileName, msg_.Mode))) return;
     msg_.Retransmissions = 0;
     ++msg_.SessionNumber;
 
@@ -125,6 +139,31 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     sessions_.push_back(session);
     creating_ = false;
     session->Start();
+    // A refused request gives its port back at once, so a flood of them holds nothing.
+    if (alive && session->State() == _TFTPSession::Failed && !session->InHandler() &&
+        std::find(sessions_.begin(), sessions_.end(), session) != sessions_.end()) {
+        Remove(session);
+        Destroy(session);
+    }
+}
+
+bool HvTFTPServer::Refuses(const sockaddr_in& from, bool announced) {
+    const char* reason = nullptr;
+    int total = 0;
+    int fromPeer = 0;
+    // Ended sessions count until the next tick removes them: each holds a socket till then.
+    for (const _TFTPSession* s : sessions_) {
+        ++total;
+        if (s->Msg().RemoteAddress == msg_.RemoteAddress) ++fromPeer;
+    }
+    if (fromPeer >= maxPerPeer_)
+        reason = "Too many transfers from your address at once; try again later";
+    else if (total >= maxSessions_ + (announced ? maxSessions_ / 4 : 0))
+        reason = "Too many transfers at once; try again later";
+    if (!reason) return false;
+    std::uint8_t err[HvTFTPPacket::HeaderSize + HvTFTPPacket::MaxErrorText + 1];
+    listen_.Send(err, HvTFTPPacket::WriteError(err, HvTFTPPacket::ErrNotDefined, reason), from);
+    return true;
 }
 
 void HvTFTPServer::Remove(_TFTPSession* session) {

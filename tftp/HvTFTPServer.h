@@ -31,9 +31,17 @@ public:
     // it too. Takes effect at the next Start on a stopped server.
     void SetBindAddress(const std::string& address);
 
+    // Caps on sessions at once: `sessions` in all and `perPeer` from one address. Transfers
+    // announced by name may go `sessions` / 4 beyond the overall cap, so that a flood of
+    // other requests cannot crowd them out. Requests over a cap get an ERROR saying so.
+    void SetLimits(int sessions, int perPeer);
+    static constexpr int DefaultMaxSessions = 64;
+    static constexpr int DefaultMaxPerPeer = 8;
+
     // Listens on port (0 = any free port) with root as the folder served. On a server that
-    // already listens only the root changes. Raises HvException -1109 when the socket cannot
-    // be set up.
+    // already listens only the root changes. Raises HvException -1102 when the root is not a
+    // folder, and -1109 when the socket cannot be set up, with the cause in the text when it
+    // is known. Removes the staged uploads a killed server left below the root.
     void Start(const std::string& root, int port);
     // Closes the listening socket, lets running transfers end for at most 10 s while
     // processing events, then destroys every session left.
@@ -56,10 +64,14 @@ public:
 private:
     void OnReadable();
     void Remove(_TFTPSession* session);
+    // A request over a cap gets its ERROR from the listening socket: no session, no port.
+    bool Refuses(const sockaddr_in& from, bool announced);
     void Destroy(_TFTPSession* session);
 
     HvTFTPMsg msg_;
     int maxRetransmissions_ = 3;
+    int maxSessions_ = DefaultMaxSessions;
+    int maxPerPeer_ = DefaultMaxPerPeer;
     HvTFTPProgress onProgress_;
     QObject* form_ = nullptr;
     std::string root_;

@@ -23,10 +23,18 @@ bool HvTFTPSocket::Open(const std::string& address, std::uint16_t port, std::fun
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
-    if (!ParseAddress(address, local.sin_addr)) return false;
+    error_ = 0;
+    if (!ParseAddress(address, local.sin_addr)) {
+        error_ = EAFNOSUPPORT;
+        return false;
+    }
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+        error_ = errno;
+        return false;
+    }
     if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        error_ = errno;
         Close();
         return false;
     }

@@ -23,6 +23,9 @@ public:
     // No SO_REUSEADDR: on Linux it would let two servers share one UDP port and split the
     // transfers between them; a busy port must fail instead.
     bool Open(const std::string& address, std::uint16_t port, std::function<void()> onReadable);
+    // Why the last Open failed (an errno value; EAFNOSUPPORT for an address that is no IPv4
+    // address).
+    int LastError() const { return error_; }
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     std::uint16_t Port() const;
@@ -38,5 +41,6 @@ public:
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
 };

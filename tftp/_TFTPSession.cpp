@@ -5,6 +5,9 @@
 namespace {
 // Datagrams handled per readiness signal before the event loop gets its turn again.
 constexpr int kDrainLimit = 64;
+constexpr const char* kCancelled = "Transfer cancelled";
+constexpr const char* kBlockTooLong = "Data block longer than 512 bytes";
+constexpr const char* kOutOfResources = "Server out of file descriptors or memory";
 }  // namespace
 
 _TFTPSession::_TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& client, Setup setup)
@@ -12,7 +15,8 @@ _TFTPSession::_TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& clie
     msg_.TotalBytes = 0;
     msg_.LastBlockLength = -1;
     Report(HvTFTPMsg::Connected);
-    if (!socket_.Open(setup_.BindAddress, 0, [this] { OnReadable(); })) Report(HvTFTPMsg::SocketFailed);
+    if (!socket_.Open(setup_.BindAddress, 0, [this] { OnReadable(); }))
+        Report(HvTFTPMsg::SocketFailed, HvTFTPMsg::SocketFailureText(socket_.LastError(), 0));
 }
 
 _TFTPSession::~_TFTPSession() {
@@ -27,7 +31,7 @@ bool _TFTPSession::IsDuplicateOf(const HvTFTPMsg& r) const {
            msg_.RemotePort == r.RemotePort && msg_.FileName == r.FileName;
 }
 
-void _TFTPSession::Report(int code) {
+void _TFTPSession::Report(int code, const std::string& text) {
     // The state settles before the handler runs, so a handler that opens a dialog (and with
     // it an event loop) never sees this session handle the same event twice.
     if (code == HvTFTPMsg::Success || code < 0) {
@@ -36,6 +40,7 @@ void _TFTPSession::Report(int code) {
         deadline_.reset();
     }
     msg_.SetCode(code);
+    if (!text.empty()) msg_.Text = text;
     if (setup_.OnProgress) {
         ++inHandler_;
         setup_.OnProgress(setup_.Form, msg_, Cancel);
@@ -51,9 +56,20 @@ void _TFTPSession::Release() {
     deleteLater();
 }
 
-void _TFTPSession::Fail(int tftpError, int code) {
-    std::size_t n = HvTFTPPacket::WriteError(tx_.data(), tftpError);
-    Report(socket_.Send(tx_.data(), n, client_) ? code : HvTFTPMsg::SendReceiveFailed);
+void _TFTPSession::Fail(int tftpError, int code, std::string_view errorText, const std::string& reportText) {
+    std::size_t n = HvTFTPPacket::WriteError(tx_.data(), tftpError, errorText);
+    if (socket_.Send(tx_.data(), n, client_))
+        Report(code, reportText);
+    else
+        Report(HvTFTPMsg::SendReceiveFailed);
+}
+
+void _TFTPSession::FailOpening(int tftpError, int code) {
+    if (tftpError == HvTFTPPacket::ErrNotDefined)
+        Fail(tftpError, HvTFTPMsg::Undefined, kOutOfResources,
+             std::string(HvTFTPMsg::TextFor(HvTFTPMsg::Undefined)) + " " + kOutOfResources);
+    else
+        Fail(tftpError, code);
 }
 
 bool _TFTPSession::SendBuffer(std::size_t length) {
@@ -75,7 +91,7 @@ void _TFTPSession::Start() {
     if (msg_.Mode == HvTFTPMsg::ReadRequest) {
         if (setup_.Allowed) file_ = HvTFTPFile::OpenForRead(setup_.RootFolder, msg_.FileName, tftpError);
         if (!file_) {
-            Fail(tftpError, HvTFTPMsg::CodeForTftpError(tftpError));
+            FailOpening(tftpError, HvTFTPMsg::CodeForTftpError(tftpError));
             return;
         }
         block_ = 0;
@@ -83,7 +99,8 @@ void _TFTPSession::Start() {
     } else if (msg_.Mode == HvTFTPMsg::WriteRequest) {
         if (setup_.Allowed) file_ = HvTFTPFile::CreateForWrite(setup_.RootFolder, msg_.FileName, tftpError);
         if (!file_) {
-            Fail(HvTFTPPacket::ErrAccessViolation, HvTFTPMsg::AccessViolation);
+            FailOpening(tftpError == HvTFTPPacket::ErrNotDefined ? tftpError : HvTFTPPacket::ErrAccessViolation,
+                        HvTFTPMsg::AccessViolation);
             return;
         }
         block_ = 0;
@@ -100,7 +117,7 @@ void _TFTPSession::SendNextBlock() {
     std::uint8_t* payload = tx_.data() + HvTFTPPacket::HeaderSize;
     ssize_t n = file_->Read(payload, HvTFTPPacket::BlockSize);
     if (n < 0) {
-        Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Undefined);
+        Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Undefined, "Cannot read the file");
         return;
     }
     ++block_;
@@ -125,12 +142,13 @@ void _TFTPSession::OnReadable() {
 
 void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_in& from) {
     if (d.size() < HvTFTPPacket::HeaderSize) return;
-    // Only the requesting host takes part; RFC 1350 answers strangers with "unknown
-    // transfer ID" and carries on. An ERROR is never answered, so two peers cannot be made
-    // to bounce errors at each other.
-    if (from.sin_addr.s_addr != client_.sin_addr.s_addr) {
+    // The transfer ID is the client's address and port as the request came from: RFC 1350
+    // answers any other sender with "unknown transfer ID" and carries on with its own peer,
+    // so that nobody else can slip a block into an upload or take over a download. An ERROR
+    // is never answered, so two peers cannot be made to bounce errors at each other.
+    if (from.sin_addr.s_addr != client_.sin_addr.s_addr || from.sin_port != client_.sin_port) {
         if (HvTFTPPacket::Opcode(d) == HvTFTPPacket::ERROR) return;
-        std::uint8_t err[HvTFTPPacket::HeaderSize + 1];
+        std::uint8_t err[HvTFTPPacket::HeaderSize + HvTFTPPacket::MaxErrorText + 1];
         socket_.Send(err, HvTFTPPacket::WriteError(err, HvTFTPPacket::ErrUnknownTransferId), from);
         return;
     }
@@ -142,24 +160,28 @@ void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_
     }
     bool reading = msg_.Mode == HvTFTPMsg::ReadRequest;
     if (op != (reading ? HvTFTPPacket::ACK : HvTFTPPacket::DATA)) return;
+    // Nothing was negotiated, so a longer block is a broken or hostile client: storing it
+    // cut or whole would both be wrong. The staged upload goes; the user's file stays.
+    if (!reading && HvTFTPPacket::Payload(d).size() > HvTFTPPacket::BlockSize) {
+        if (state_ == Active) Fail(HvTFTPPacket::ErrIllegalOperation, HvTFTPMsg::BadOperation, kBlockTooLong);
+        return;
+    }
     if (!reading && n == block_ && state_ != Failed && LastBlockNumber >= 0) {
         // Our ACK was lost and the client sent the block again: acknowledge it again, also
         // after the last block, but write nothing twice.
-        client_.sin_port = from.sin_port;
         socket_.Send(tx_.data(), txLength_, client_);
         return;
     }
     if (!file_) return;
     // Block numbers wrap after 65535, so only the one expected next counts; duplicated and
-    // old ACKs or blocks are ignored without an answer.
+    // old ACKs or blocks are ignored without an answer. Some clients wrap to 1 instead of 0.
     std::uint16_t expected = reading ? block_ : static_cast<std::uint16_t>(block_ + 1);
-    if (n != expected) return;
+    bool wrapsToOne = !reading && block_ == 65535 && n == 1;
+    if (n != expected && !wrapsToOne) return;
     deadline_.reset();
-    client_.sin_port = from.sin_port;
-    msg_.RemotePort = ntohs(from.sin_port);
     LastBlockNumber = n;
     if (Cancel) {
-        Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Cancelled);
+        Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Cancelled, kCancelled);
         return;
     }
     if (reading) {
@@ -203,7 +225,7 @@ void _TFTPSession::ReceiveBlock(std::uint16_t block, std::span<const std::uint8_
 
 bool _TFTPSession::OnTick(Clock::time_point now) {
     if (Cancel) {
-        Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Cancelled);
+        Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Cancelled, kCancelled);
         return true;
     }
     if (!deadline_ || now < *deadline_) return true;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 class HvTFTPFile;
 
@@ -71,8 +72,11 @@ public:
 
 private:
     void OnReadable();
-    void Report(int code);
-    void Fail(int tftpError, int code);
+    // `text` replaces the code's usual text when given.
+    void Report(int code, const std::string& text = {});
+    // Sends ERROR tftpError (with errorText, or the code's usual text) and reports code.
+    void Fail(int tftpError, int code, std::string_view errorText = {}, const std::string& reportText = {});
+    void FailOpening(int tftpError, int code);
     bool SendBuffer(std::size_t length);
     void SendNextBlock();
     void ReceiveBlock(std::uint16_t block, std::span<const std::uint8_t> data);

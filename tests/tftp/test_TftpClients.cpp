@@ -2,10 +2,12 @@
 // relay.
 #include "HvTFTPServer.h"
 #include "TestSupport.h"
+#include "TftpRawClient.h"
 #include "TftpRelay.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -194,6 +196,40 @@ TEST_F(TftpClientsTest, StandaloneServerServesItsRoot) {
     EXPECT_EQ(ReadFile(dir.File("hello-got")), "hello");
     Run(kClients[0].get(standalonePort, "../hello.txt", dir.File("escape")), std::chrono::seconds(30), false);
     EXPECT_NE(daemon.Output().find("Access violation!"), std::string::npos);
+}
+
+// A server killed in the middle of an upload leaves the staged file; the next start on the
+// folder removes it, and the user's file was never touched.
+TEST_F(TftpClientsTest, StandaloneServerRemovesUploadsAKilledOneLeft) {
+    WriteFile(root() + "/cfg.dcf", "previous configuration");
+    auto staged = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(root()))
+            n += e.path().extension() == ".part";
+        return n;
+    };
+    auto start = [&] {
+        auto daemon = std::make_unique<ChildProcess>(
+            Argv{tarvo::test::BinDir() + "/tarvo-tftpd", "--root", root(), "--port", "0", "--address", "127.0.0.1"});
+        EXPECT_TRUE(tarvo::test::WaitUntil([&] { return daemon->Output().find("listening") != std::string::npos; }))
+            << daemon->Output();
+        return daemon;
+    };
+    auto daemon = start();
+    const std::string out = daemon->Output();
+    const auto daemonPort = static_cast<std::uint16_t>(std::stoi(out.substr(out.find("127.0.0.1:") + 10)));
+    TftpRawClient c;
+    c.Request(daemonPort, 2, "cfg.dcf");
+    auto ack0 = c.Receive();
+    ASSERT_TRUE(ack0);
+    c.Data(ack0->FromPort, 1, Pattern(512));
+    ASSERT_TRUE(c.Receive());
+    ASSERT_EQ(staged(), 1);
+    kill(daemon->Pid(), SIGKILL);
+    daemon->Wait();
+    daemon = start();
+    EXPECT_EQ(staged(), 0);
+    EXPECT_EQ(ReadFile(root() + "/cfg.dcf"), "previous configuration");
 }
 
 }  // namespace

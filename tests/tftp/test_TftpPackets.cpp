@@ -40,10 +40,14 @@ TEST(TftpPacket, ParsesRequestsAndRejectsMalformedOnes) {
     }
 }
 
-TEST(TftpPacket, WritesErrorWithEmptyMessage) {
-    std::uint8_t out[8] = {};
-    ASSERT_EQ(HvTFTPPacket::WriteError(out, 1), 5u);
-    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 5), (std::vector<std::uint8_t>{0, 5, 0, 1, 0}));
+TEST(TftpPacket, WritesErrorWithItsText) {
+    std::uint8_t out[HvTFTPPacket::HeaderSize + HvTFTPPacket::MaxErrorText + 1] = {};
+    ASSERT_EQ(HvTFTPPacket::WriteError(out, 1), 19u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 19), std::string("\0\5\0\1File not found\0", 19));
+    // A long text is cut, and the packet still ends with its zero byte.
+    const std::string longText(500, 'x');
+    ASSERT_EQ(HvTFTPPacket::WriteError(out, 0, longText), sizeof out);
+    EXPECT_EQ(out[sizeof out - 1], 0);
     auto header = std::vector<std::uint8_t>{0, 3, 0xff, 0xff};
     EXPECT_EQ(HvTFTPPacket::Opcode(header), 3);
     EXPECT_EQ(HvTFTPPacket::Field(header), 65535);

@@ -4,9 +4,15 @@
 
 #include <QCoreApplication>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using tarvo::test::ReadFile;
 using tarvo::test::WriteFile;
@@ -20,6 +26,11 @@ std::string Pattern(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         s[i] = static_cast<char>((i * 7 + i / 511) & 0xff);
     return s;
+}
+
+std::vector<std::uint8_t> ErrorPacket(int code, const std::string& text) {
+    const std::string b = std::string("\0\5\0", 3) + static_cast<char>(code) + text + '\0';
+    return {b.begin(), b.end()};
 }
 
 TEST_F(TftpServerTest, ReadOfExactMultipleEndsWithEmptyBlock) {
@@ -96,13 +107,13 @@ TEST_F(TftpServerTest, RepeatedRequestFromSamePortIsIgnored) {
     EXPECT_FALSE(c.Receive(std::chrono::milliseconds(50)));
 }
 
-TEST_F(TftpServerTest, MissingFileGetsErrorOneWithEmptyMessage) {
+TEST_F(TftpServerTest, MissingFileGetsErrorOneWithItsText) {
     server.Expected().Announce("nothere.bin", RRQ);
     TftpRawClient c;
     c.Request(port, RRQ, "nothere.bin");
     auto d = c.Receive();
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->Bytes, (std::vector<std::uint8_t>{0, 5, 0, 1, 0}));
+    EXPECT_EQ(d->Bytes, ErrorPacket(1, "File not found"));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Codes(), (std::vector<int>{1, -1102, 0}));
     EXPECT_EQ(reports[1].Text, "(HvTFTP) File not found!");
@@ -231,25 +242,113 @@ TEST_F(TftpServerTest, DuplicateAckDoesNotSendTheNextBlockTwice) {
     EXPECT_EQ(d3->Payload().size(), 1500u - 1024u);
 }
 
-TEST_F(TftpServerTest, StrangerGetsUnknownTransferIdAndSessionGoesOn) {
-    WriteFile(root.File("fw.bin"), Pattern(1000));
-    server.Expected().Announce("fw.bin", RRQ);
-    TftpRawClient c;
-    TftpRawClient stranger("127.0.0.2");
-    c.Request(port, RRQ, "fw.bin");
-    auto d1 = c.Receive();
-    ASSERT_TRUE(d1);
-    stranger.Ack(d1->FromPort, 1);
-    auto err = stranger.Receive();
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err->Bytes, (std::vector<std::uint8_t>{0, 5, 0, 5, 0}));
-    stranger.Error(d1->FromPort, 0);
-    EXPECT_FALSE(stranger.Receive(std::chrono::milliseconds(20)));
-    EXPECT_FALSE(c.Receive(std::chrono::milliseconds(0)));
-    c.Ack(d1->FromPort, 1);
-    auto d2 = c.Receive();
-    ASSERT_TRUE(d2);
-    EXPECT_EQ(d2->Field(), 2);
+// The transfer ID is address and port: another host, and another port of the client's own
+// host, get "unknown transfer ID" and change nothing.
+TEST(TftpTransferId, StrangersAreAnsweredAndTheTransferGoesOnWithItsPeer) {
+    for (const char* strangerAddress : {"127.0.0.2", "127.0.0.1"}) {
+        SCOPED_TRACE(strangerAddress);
+        TftpHarness h;
+        h.server.SetTiming(100000, 3);
+        WriteFile(h.root.File("fw.bin"), Pattern(1000));
+        WriteFile(h.root.File("cfg.dcf"), "old");
+        h.server.Expected().Announce("fw.bin", RRQ);
+        h.server.Expected().Announce("cfg.dcf", WRQ);
+        TftpRawClient c, up, stranger(strangerAddress);
+
+        // Download: the stranger's ACK neither moves the transfer on nor takes it over.
+        c.Request(h.port, RRQ, "fw.bin");
+        auto d1 = c.Receive();
+        ASSERT_TRUE(d1);
+        stranger.Ack(d1->FromPort, 1);
+        auto err = stranger.Receive();
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->Bytes, ErrorPacket(5, "Unknown transfer ID"));
+        stranger.Error(d1->FromPort, 0);
+        EXPECT_FALSE(stranger.Receive(std::chrono::milliseconds(20)));
+        EXPECT_FALSE(c.Receive(std::chrono::milliseconds(0)));
+        c.Ack(d1->FromPort, 1);
+        auto d2 = c.Receive();
+        ASSERT_TRUE(d2);
+        EXPECT_EQ(d2->Field(), 2);
+        EXPECT_EQ(d2->Payload(), Pattern(1000).substr(512));
+        EXPECT_FALSE(stranger.Receive(std::chrono::milliseconds(0)));
+
+        // Upload: the stranger's block is not stored, and the client's own is.
+        up.Request(h.port, WRQ, "cfg.dcf");
+        auto ack0 = up.Receive();
+        ASSERT_TRUE(ack0);
+        stranger.Data(ack0->FromPort, 1, "forged");
+        ASSERT_TRUE(stranger.Receive());
+        up.Data(ack0->FromPort, 1, "genuine");
+        auto ack1 = up.Receive();
+        ASSERT_TRUE(ack1);
+        EXPECT_EQ(ack1->Field(), 1);
+        ASSERT_TRUE(tarvo::test::WaitUntil([&] { return ReadFile(h.root.File("cfg.dcf")) == "genuine"; }));
+        for (_TFTPSession* s : h.server.Sessions())
+            s->Cancel = 1;
+    }
+}
+
+// Nothing is negotiated, so DATA longer than 512 bytes is an illegal operation: ERROR 4, the
+// staged upload goes and the user's file stays. 2044 is all a datagram of 4000 bytes leaves
+// in the receive buffer.
+TEST(TftpUpload, OversizedBlockIsRefusedAndNothingIsStored) {
+    for (std::size_t size : {513u, 1400u, 4000u}) {
+        SCOPED_TRACE(size);
+        TftpHarness h;
+        h.server.SetTiming(100000, 3);
+        WriteFile(h.root.File("cfg.dcf"), "keep me");
+        h.server.Expected().Announce("cfg.dcf", WRQ);
+        TftpRawClient c;
+        c.Request(h.port, WRQ, "cfg.dcf");
+        auto ack0 = c.Receive();
+        ASSERT_TRUE(ack0);
+        c.Data(ack0->FromPort, 1, Pattern(512));
+        ASSERT_TRUE(c.Receive());
+        c.Data(ack0->FromPort, 2, Pattern(size));
+        auto reply = c.Receive();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Bytes, ErrorPacket(4, "Data block longer than 512 bytes"));
+        ASSERT_TRUE(h.WaitIdle());
+        EXPECT_EQ(h.Codes(), (std::vector<int>{1, 2, 2, -1105, 0}));
+        EXPECT_EQ(ReadFile(h.root.File("cfg.dcf")), "keep me");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.root.Path()), {}), 1);
+    }
+}
+
+// Some clients wrap the block number from 65535 to 1 instead of 0; both count. The blocks
+// go straight into the session, from the client's own address and port.
+TEST(TftpUpload, BlockNumberWrapsToZeroOrOne) {
+    for (int wrapTo : {0, 1}) {
+        SCOPED_TRACE(wrapTo);
+        TftpHarness h;
+        h.server.SetTiming(100000, 3);
+        h.server.Expected().Announce("big.bin", WRQ);
+        TftpRawClient c;
+        c.Request(h.port, WRQ, "big.bin");
+        ASSERT_TRUE(c.Receive());
+        ASSERT_EQ(h.server.Sessions().size(), 1u);
+        _TFTPSession* session = h.server.Sessions().front();
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        from.sin_port = htons(c.Port());
+        std::vector<std::uint8_t> block(4 + 512, 'x');
+        block[0] = 0;
+        block[1] = DATA;
+        auto feed = [&](int n, std::size_t length) {
+            block[2] = static_cast<std::uint8_t>(n >> 8);
+            block[3] = static_cast<std::uint8_t>(n);
+            session->HandlePacket({block.data(), 4 + length}, from);
+        };
+        for (int n = 1; n <= 65535; ++n)
+            feed(n, 512);
+        feed(wrapTo, 512);
+        feed(wrapTo + 1, 100);
+        ASSERT_EQ(h.reports.back().Code, 3);
+        EXPECT_EQ(h.reports.back().TotalBytes, 65536LL * 512 + 100);
+        EXPECT_EQ(std::filesystem::file_size(h.root.File("big.bin")), 65536u * 512 + 100);
+    }
 }
 
 TEST_F(TftpServerTest, OnlyAnnouncedTransfersAreServed) {
@@ -283,7 +382,7 @@ TEST_F(TftpServerTest, OnlyAnnouncedTransfersAreServed) {
     EXPECT_EQ(late.Receive()->Opcode(), ERROR);
 }
 
-TEST_F(TftpServerTest, StartTwiceOnlyChangesTheRootAndBusyPortRaises) {
+TEST_F(TftpServerTest, StartTwiceOnlyChangesTheRoot) {
     tarvo::test::TempDir other;
     WriteFile(other.File("x"), "from other");
     server.Start(other.Path(), 0);
@@ -295,17 +394,139 @@ TEST_F(TftpServerTest, StartTwiceOnlyChangesTheRootAndBusyPortRaises) {
     auto d = c.Receive();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Payload(), "from other");
+}
 
-    HvTFTPServer second;
-    second.SetBindAddress("127.0.0.1");
-    try {
-        second.Start(root.Path(), port);
-        FAIL() << "no exception";
-    } catch (const HvException& e) {
-        EXPECT_EQ(e.Code(), -1109);
-        EXPECT_EQ(e.Text(), "(HvTFTP) Fail to open socket!Please check if the network is ready.");
+// Each cause of a failed start names itself.
+TEST(TftpServerStart, FailuresSayWhatIsWrong) {
+    tarvo::test::TempDir root;
+    HvTFTPServer first;
+    first.SetBindAddress("127.0.0.1");
+    first.Start(root.Path(), 0);
+    const int busy = first.ListeningPort();
+    struct {
+        const char* address;
+        std::string root;
+        int port;
+        int code;
+        std::string text;
+    } cases[] = {
+        {"127.0.0.1", root.Path(), busy, -1109,
+         "(HvTFTP) Fail to open socket!UDP port " + std::to_string(busy) + " is in use by another program."},
+        {"::1", root.Path(), 0, -1109, "(HvTFTP) Fail to open socket!Only IPv4 addresses can be listened on."},
+        {"127.0.0.1", root.File("missing"), 0, -1102,
+         "(HvTFTP) The folder to serve does not exist: " + root.File("missing")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        HvTFTPServer second;
+        second.SetBindAddress(k.address);
+        try {
+            second.Start(k.root, k.port);
+            ADD_FAILURE() << "no exception";
+        } catch (const HvException& e) {
+            EXPECT_EQ(e.Code(), k.code);
+            EXPECT_EQ(e.Text(), k.text);
+        }
+        EXPECT_FALSE(second.IsListening());
     }
-    EXPECT_FALSE(second.IsListening());
+}
+
+// Uploads staged by a server that was killed are removed when a server starts on the
+// folder; one that a running server still writes (it holds the lock) is left alone.
+TEST(TftpServerStart, RemovesStaleStagedUploads) {
+    tarvo::test::TempDir root;
+    std::filesystem::create_directory(root.File("sub"));
+    WriteFile(root.File(".tftp-0123abcd.part"), "stale");
+    WriteFile(root.File("sub/.tftp-89ABCDEF.part"), "stale too");
+    WriteFile(root.File(".tftp-11111111.part"), "in progress");
+    WriteFile(root.File("notes.part"), "the user's");
+    WriteFile(root.File(".tftp-0123abcd.part.keep"), "the user's");
+    int held = open(root.File(".tftp-11111111.part").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    HvTFTPServer server;
+    server.SetBindAddress("127.0.0.1");
+    server.Start(root.Path(), 0);
+    close(held);
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
+        left.insert(std::filesystem::relative(e.path(), root.Path()).string());
+    EXPECT_EQ(left, (std::set<std::string>{"sub", ".tftp-11111111.part", "notes.part", ".tftp-0123abcd.part.keep"}));
+}
+
+// Sessions are capped overall and per address, and a request over a cap hears why. A
+// transfer announced by name still finds room when other requests fill the overall cap.
+TEST(TftpServerLimits, RequestsOverTheCapsAreRefusedWithTheReason) {
+    TftpHarness h;
+    h.server.SetTiming(100000, 3);
+    h.server.SetLimits(4, 2);
+    WriteFile(h.root.File("fw.bin"), Pattern(2000));
+    WriteFile(h.root.File("other.bin"), Pattern(2000));
+    h.server.Expected().SetAllowAll(true);
+    h.server.Expected().Announce("fw.bin", RRQ);
+    const std::string perPeer = "Too many transfers from your address at once; try again later";
+    const std::string overall = "Too many transfers at once; try again later";
+    struct {
+        const char* address;
+        const char* file;
+        std::string refusal;  // empty: served
+    } steps[] = {
+        {"127.0.0.1", "other.bin", ""},   {"127.0.0.1", "other.bin", ""}, {"127.0.0.1", "other.bin", perPeer},
+        {"127.0.0.2", "other.bin", ""},   {"127.0.0.3", "other.bin", ""}, {"127.0.0.4", "other.bin", overall},
+        {"127.0.0.4", "fw.bin", ""},  // announced: within the reserve of 4 / 4
+        {"127.0.0.5", "fw.bin", overall},
+    };
+    std::vector<std::unique_ptr<TftpRawClient>> clients;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.address) + " " + step.file);
+        clients.push_back(std::make_unique<TftpRawClient>(step.address));
+        clients.back()->Request(h.port, RRQ, step.file);
+        auto reply = clients.back()->Receive();
+        ASSERT_TRUE(reply);
+        if (step.refusal.empty()) {
+            EXPECT_EQ(reply->Opcode(), DATA);
+        } else {
+            EXPECT_EQ(reply->Bytes, ErrorPacket(0, step.refusal));
+            EXPECT_EQ(reply->FromPort, h.port);
+        }
+    }
+    EXPECT_EQ(h.server.Sessions().size(), 5u);
+    for (_TFTPSession* s : h.server.Sessions())
+        s->Cancel = 1;
+    ASSERT_TRUE(h.WaitIdle());
+    // Room again once they have ended.
+    TftpRawClient later;
+    later.Request(h.port, RRQ, "other.bin");
+    auto reply = later.Receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Opcode(), DATA);
+    h.server.Sessions().front()->Cancel = 1;
+}
+
+// A server out of file descriptors says so, to the client and to the page, instead of
+// answering "file not found".
+TEST(TftpServerLimits, DescriptorExhaustionIsReportedAsSuch) {
+    TftpHarness h;
+    WriteFile(h.root.File("fw.bin"), Pattern(100));
+    h.server.Expected().SetAllowAll(true);
+    TftpRawClient c;
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    // Room for exactly one more descriptor: the session's socket takes it, and the file
+    // cannot be opened.
+    int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit tight{static_cast<rlim_t>(lowest + 1), saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    c.Request(h.port, RRQ, "fw.bin");
+    auto reply = c.Receive();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Bytes, ErrorPacket(0, "Server out of file descriptors or memory"));
+    ASSERT_TRUE(h.WaitIdle());
+    ASSERT_EQ(h.Codes(), (std::vector<int>{1, -1101, 0}));
+    EXPECT_EQ(h.reports[1].Text, "(HvTFTP) Undefined error: Server out of file descriptors or memory");
 }
 
 TEST_F(TftpServerTest, StopWaitsForRunningSessionsThenDestroysThem) {
@@ -361,7 +582,7 @@ TEST_F(TftpServerTest, UploadThatCannotBeStoredIsReportedAsDiskFull) {
         if (block < 3) {
             EXPECT_EQ(reply->Opcode(), ACK);
         } else {
-            EXPECT_EQ(reply->Bytes, (std::vector<std::uint8_t>{0, 5, 0, 3, 0}));
+            EXPECT_EQ(reply->Bytes, ErrorPacket(3, "Disk full or allocation exceeded"));
         }
     }
     ASSERT_TRUE(WaitIdle());

@@ -1,0 +1,87 @@
+// One transfer with several peers talking to its session: the client that asked, another
+// port of its host and another host. Each input is a request followed by records of a
+// peer byte (its low two bits choose the peer) and a 16-bit length, then the datagram.
+// Whatever arrives, only the client moves the transfer on, and no block beyond the block
+// size is taken in.
+#include "HvTFTPServer.h"
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct World {
+    World() {
+        char tmpl[] = "/tmp/fuzz-tftp-peers-XXXXXX";
+        root = mkdtemp(tmpl);
+        std::FILE* f = std::fopen((root + "/fw.bin").c_str(), "wb");
+        for (int i = 0; i < 1500; ++i)
+            std::fputc(i & 0xff, f);
+        std::fclose(f);
+        server.SetBindAddress("127.0.0.1");
+        server.Expected().SetAllowAll(true);
+        server.Start(root, 0);
+        // Discard and echo-like ports nobody listens on: replies go nowhere.
+        const std::pair<const char*, int> addresses[] = {
+            {"127.0.0.1", 9}, {"127.0.0.1", 10}, {"127.0.0.2", 9}, {"127.0.0.1", 11}};
+        for (int i = 0; i < 4; ++i) {
+            peers[i].sin_family = AF_INET;
+            inet_pton(AF_INET, addresses[i].first, &peers[i].sin_addr);
+            peers[i].sin_port = htons(static_cast<std::uint16_t>(addresses[i].second));
+        }
+    }
+
+    ~World() { std::filesystem::remove_all(root); }
+
+    void Clean() {
+        for (const auto& e : std::filesystem::directory_iterator(root))
+            if (e.path().filename() != "fw.bin") std::filesystem::remove_all(e.path());
+    }
+
+    std::string root;
+    HvTFTPServer server;
+    sockaddr_in peers[4]{};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static int argc = 1;
+    static char name[] = "fuzz_tftp_peers";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static World world;
+
+    if (size < 2) return 0;
+    std::size_t n = std::min<std::size_t>(((data[0] << 8) | data[1]) % 1024, size - 2);
+    world.server.HandleRequest({data + 2, n}, world.peers[0]);
+    data += n + 2;
+    size -= n + 2;
+    while (size >= 3 && !world.server.Sessions().empty()) {
+        const int peer = data[0] & 3;
+        n = std::min<std::size_t>(((data[1] << 8) | data[2]) % 2048, size - 3);
+        std::span<const std::uint8_t> datagram(data + 3, n);
+        data += n + 3;
+        size -= n + 3;
+        _TFTPSession* session = world.server.Sessions().back();
+        const HvTFTPMsg before = session->Msg();
+        session->HandlePacket(datagram, world.peers[peer]);
+        const HvTFTPMsg& after = session->Msg();
+        if (after.LastBlockLength > 512) std::abort();
+        // Peers 1 and 3 are other ports of the client's host, peer 2 another host.
+        if (peer != 0 && (after.TotalBytes != before.TotalBytes || after.Code != before.Code)) std::abort();
+    }
+    for (_TFTPSession* s : world.server.Sessions())
+        s->Cancel = 1;
+    world.server.Tick();
+    for (const _TFTPSession* s : world.server.Sessions())
+        if (s->State() == _TFTPSession::Active) std::abort();  // every transfer ends once cancelled
+    // A finished upload lingers to repeat its last ACK; the next input starts afresh.
+    world.server.Stop();
+    world.Clean();
+    world.server.Start(world.root, 0);
+    return 0;
+}

@@ -1,17 +1,23 @@
 // Formulas and row conditions: any text evaluates or raises the framework's error.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "HvException.h"
 #include "HvExpression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Evaluation recurses once per operator; formulas are short.
-    if (size > 4096) return 0;
+    // Any length: the evaluator bounds the text and its nesting itself.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    (void)EvaluateNumber(text);
+    try {
+        (void)EvaluateNumber(text);
+    } catch (const HvException&) {}
     try {
         (void)EvaluateCondition(text);
     } catch (const HvException&) {}
+    // A text put in as one operand stays one operand.
+    const std::string operand = QuotedOperand(text);
+    if (2 * operand.size() + 3 <= MaxExpressionLength && !EvaluateCondition(operand + " = " + operand)) std::abort();
     return 0;
 }

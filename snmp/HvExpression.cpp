@@ -44,35 +44,66 @@ std::size_t MatchingClose(std::string_view text, std::size_t open, const std::ve
     return std::string_view::npos;
 }
 
-double Number(const std::string& text) {
+void CheckLength(std::string_view text) {
+    if (text.size() > MaxExpressionLength) HvRaise(-19, {{"[MAXLEN]", std::to_string(MaxExpressionLength)}});
+}
+
+// Each group and each operator costs one level of recursion and one copy of the text.
+void Descend(int& depth) {
+    if (++depth > MaxExpressionDepth) HvRaise(-20, {{"[MAX]", std::to_string(MaxExpressionDepth)}});
+}
+
+double Number(const std::string& text, int depth) {
+    Descend(depth);
     std::vector<bool> none(text.size(), false);
     if (std::size_t open = text.find('('); open != std::string::npos) {
         std::size_t close = MatchingClose(text, open, none);
         if (close != std::string::npos) {
-            double inner = Number(text.substr(open + 1, close - open - 1));
-            return Number(text.substr(0, open) + GroupText(inner) + text.substr(close + 1));
+            double inner = Number(text.substr(open + 1, close - open - 1), depth);
+            return Number(text.substr(0, open) + GroupText(inner) + text.substr(close + 1), depth);
         }
     }
     if (std::size_t at = text.find('+'); at != std::string::npos)
-        return Number(text.substr(0, at)) + Number(text.substr(at + 1));
+        return Number(text.substr(0, at), depth) + Number(text.substr(at + 1), depth);
     if (std::size_t at = text.find('-'); at != std::string::npos)
-        return Number(text.substr(0, at)) - Number(text.substr(at + 1));
+        return Number(text.substr(0, at), depth) - Number(text.substr(at + 1), depth);
     if (std::size_t at = text.find('*'); at != std::string::npos)
-        return Operand(std::string_view(text).substr(0, at)) * Number(text.substr(at + 1));
+        return Operand(std::string_view(text).substr(0, at)) * Number(text.substr(at + 1), depth);
     if (std::size_t at = text.find('/'); at != std::string::npos)
-        return Operand(std::string_view(text).substr(0, at)) / Number(text.substr(at + 1));
+        return Operand(std::string_view(text).substr(0, at)) / Number(text.substr(at + 1), depth);
     return Operand(text);
 }
 
-// Marks the characters inside double-quoted spans, where operators are plain text.
+// Marks the characters inside double-quoted spans, where operators are plain text; a
+// backslash inside the quotes takes the next character as it is.
 std::vector<bool> QuotedSpans(std::string_view text) {
     std::vector<bool> quoted(text.size(), false);
     bool inside = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') inside = !inside;
-        quoted[i] = inside || text[i] == '"';
+        quoted[i] = true;
+        if (inside && text[i] == '\\' && i + 1 < text.size())
+            quoted[++i] = true;
+        else if (text[i] == '"')
+            inside = !inside;
+        else
+            quoted[i] = inside;
     }
     return quoted;
+}
+
+// A side that is one quoted operand loses its quotes and escapes; any other stays as it is.
+std::string Unquoted(const std::string& side) {
+    if (side.size() < 2 || side.front() != '"' || side.back() != '"') return side;
+    std::string out;
+    for (std::size_t i = 1; i + 1 < side.size(); ++i) {
+        if (side[i] == '\\' && i + 2 < side.size())
+            out += side[++i];
+        else if (side[i] == '"')
+            return StripQuotes(side);  // several quoted pieces: not one operand
+        else
+            out += side[i];
+    }
+    return out;
 }
 
 std::size_t FindUnquoted(std::string_view text, std::string_view op, const std::vector<bool>& quoted) {
@@ -82,25 +113,26 @@ std::size_t FindUnquoted(std::string_view text, std::string_view op, const std::
 }
 
 std::string Side(std::string_view text) {
-    std::string side = StripQuotes(HvTrim(text));
+    std::string side = Unquoted(HvTrim(text));
     return IsNow(side) ? HvGeneralText(HvNowDayCount()) : side;
 }
 
-bool Condition(const std::string& raw) {
+bool Condition(const std::string& raw, int depth) {
+    Descend(depth);
     const std::string text = HvTrim(raw);
     const std::vector<bool> quoted = QuotedSpans(text);
     if (std::size_t open = FindUnquoted(text, "(", quoted); open != std::string::npos) {
         std::size_t close = MatchingClose(text, open, quoted);
         if (close != std::string::npos) {
-            bool inner = Condition(text.substr(open + 1, close - open - 1));
-            return Condition(text.substr(0, open) + (inner ? "true" : "false") + text.substr(close + 1));
+            bool inner = Condition(text.substr(open + 1, close - open - 1), depth);
+            return Condition(text.substr(0, open) + (inner ? "true" : "false") + text.substr(close + 1), depth);
         }
     }
     if (std::size_t at = FindUnquoted(text, "|", quoted); at != std::string::npos)
-        return Condition(text.substr(0, at)) || Condition(text.substr(at + 1));
+        return Condition(text.substr(0, at), depth) || Condition(text.substr(at + 1), depth);
     if (std::size_t at = FindUnquoted(text, "&", quoted); at != std::string::npos)
-        return Condition(text.substr(0, at)) && Condition(text.substr(at + 1));
-    if (!text.empty() && text[0] == '!') return !Condition(text.substr(1));
+        return Condition(text.substr(0, at), depth) && Condition(text.substr(at + 1), depth);
+    if (!text.empty() && text[0] == '!') return !Condition(text.substr(1), depth);
     for (std::string_view op : {"<>", ">=", "<=", ">", "<", "="}) {
         std::size_t at = FindUnquoted(text, op, quoted);
         if (at == std::string::npos) continue;
@@ -122,6 +154,22 @@ bool Condition(const std::string& raw) {
 
 }  // namespace
 
-double EvaluateNumber(std::string_view text) { return Number(std::string(text)); }
+double EvaluateNumber(std::string_view text) {
+    CheckLength(text);
+    return Number(std::string(text), 0);
+}
 
-bool EvaluateCondition(std::string_view text) { return Condition(std::string(text)); }
+bool EvaluateCondition(std::string_view text) {
+    CheckLength(text);
+    return Condition(std::string(text), 0);
+}
+
+std::string QuotedOperand(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}

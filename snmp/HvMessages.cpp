@@ -127,6 +127,10 @@ const char* const kFramework[] = {
     "(HvSNMP++) Log database field not found!",
     "(HvSNMP++) Bad syntax for the history chart of log!",
     "(HvSNMP++) Unknown error code!",
+    "(HvSNMP++) Bad reply: the agent's error-status is out of range!",
+    "(HvSNMP++) Bad reply: the agent returned other variables than those requested!",
+    "(HvSNMP++) OID not increasing: [OID] came after [PREVIOUS]!",
+    "(HvSNMP++) The table has more than [MAXCOUNT] rows; the walk stopped there!",
 };
 
 const char* const kRequestLog[] = {
@@ -157,6 +161,8 @@ const char* const kCommon[] = {
     "(HvCommon) Fail to write data to file([FILENAME])!",
     "(HvCommon) Fail to write value in ini file([FILENAME])!",
     "(HvCommon) Fail to read option data from file([FILENAME])!",
+    "(HvCommon) The expression is longer than [MAXLEN] characters!",
+    "(HvCommon) The expression is nested deeper than [MAX] levels!",
 };
 
 struct Table {
@@ -207,6 +213,12 @@ int TranslateStatus(int s, std::string* message) {
         table = HvMessageTable::Usm;
         entry = s - 1401;
         code = 1100 - s;
+    } else if (s == StatusBadErrorStatus) {
+        entry = 29;
+        code = -529;
+    } else if (s == StatusBadBindings) {
+        entry = 30;
+        code = -530;
     } else if (s >= -23 && s <= -1) {
         table = HvMessageTable::SnmpClass;
         entry = -s - 1;
@@ -229,8 +241,8 @@ std::string MessageText(int code) {
     if (code <= -201 && code >= -217) return MessageText(HvMessageTable::SnmpV3, -code - 201);
     if (code <= -301 && code >= -314) return MessageText(HvMessageTable::Usm, -code - 301);
     if (code <= -401 && code >= -423) return MessageText(HvMessageTable::SnmpClass, -code - 401);
-    if (code <= -500 && code >= -528) return MessageText(HvMessageTable::Framework, -code - 500);
-    if (code <= -1 && code >= -18) return MessageText(HvMessageTable::Common, -code);
+    if (code <= -500 && code >= -532) return MessageText(HvMessageTable::Framework, -code - 500);
+    if (code <= -1 && code >= -20) return MessageText(HvMessageTable::Common, -code);
     return MessageText(HvMessageTable::Framework, 28);
 }
 

@@ -13,10 +13,14 @@ enum class HvMessageTable {
     SnmpV3,      // "snmpv3.err", -201..-217
     Usm,         // "snmpusm.err", -301..-314
     SnmpClass,   // "snmpclass.err", -401..-423
-    Framework,   // "hvsnmp.err", -500..-528 (0 is reported with entry 0)
+    Framework,   // "hvsnmp.err", -500..-532 (0 is reported with entry 0)
     RequestLog,  // "snmp.msg", the two status-line templates
-    Common,      // "common.err", 0..-18
+    Common,      // "common.err", 0..-20
 };
+
+// Statuses beyond SNMP++ numbering for replies that cannot be taken in.
+inline constexpr int StatusBadErrorStatus = 100001;  // error-status outside 0..19
+inline constexpr int StatusBadBindings = 100002;     // a get answered with other variables
 
 // SNMP++ status number -> framework code (and its message when asked for).
 int TranslateStatus(int snmpppStatus, std::string* message = nullptr);
@@ -24,7 +28,7 @@ int TranslateStatus(int snmpppStatus, std::string* message = nullptr);
 // Current text of a table entry: from the loaded file, else built in. Empty when the table
 // has no such entry.
 std::string MessageText(HvMessageTable table, int entry);
-// Text of a framework code (0, -101..-528, -1..-18); other codes give the text of -528.
+// Text of a framework code (0, -101..-532, -1..-20); other codes give the text of -528.
 std::string MessageText(int code);
 // MessageText(code) with every placeholder ("[LEN]", "[FILENAME]", ...) replaced.
 std::string MessageText(int code, std::initializer_list<std::pair<std::string_view, std::string>> values);

@@ -49,6 +49,16 @@ std::string RealText(double v) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+bool IsException(const HvVb& vb) {
+    return vb.Type == HvVbType::NoSuchObject || vb.Type == HvVbType::NoSuchInstance ||
+           vb.Type == HvVbType::EndOfMibView;
+}
+
+// Inside the column only below it: "1.2" must not take "1.20.1" for one of its cells.
+bool InsideColumn(const std::string& returned, const std::string& column) {
+    return returned.size() > column.size() && StartsWith(returned, column) && returned[column.size()] == '.';
+}
+
 // OID order of dotted texts; a text that is no OID never counts as after.
 bool OidAfter(const std::string& a, const std::string& b) {
     std::vector<std::uint32_t> x, y;
@@ -126,6 +136,7 @@ HvSNMPRequest::Pdu HvSNMPRequest::BuildPdu(int kind) {
         if (kind == kGet || kind == kNext) {
             if (!VarList.IsReadable(i)) continue;
             if (kind == kGet) {
+                rows_ = 0;
                 item.InstanceOid.clear();
                 vb.Oid = type == SVT_SV ? Base(i) + ".0" : Base(i);
             } else {
@@ -231,6 +242,15 @@ HvSNMPRequest::Step HvSNMPRequest::WalkStep(const Pdu& sent, const std::vector<H
             if (returned == sent.vbs[k].Oid) return Step::V1End;
             result = Step::V1Error;
         }
+        // Inside the column an agent must move forward; one that goes back or stands still
+        // would walk the same rows for ever. An exception (endOfMibView) carries the OID
+        // asked for, as does every binding of a reply that failed.
+        if (code == 0 && !IsException(vb) && !item.InstanceOid.empty() && InsideColumn(returned, base) &&
+            !OidAfter(returned, item.InstanceOid)) {
+            walkErrorCode_ = -531;
+            walkError_ = MessageText(-531, {{"[OID]", returned}, {"[PREVIOUS]", item.InstanceOid}});
+            return Step::NotIncreasing;
+        }
         if (IsEndOfColumn(base, item.InstanceOid, returned)) {
             ++ended;
             item.Value = kNotDone;
@@ -245,6 +265,11 @@ HvSNMPRequest::Step HvSNMPRequest::WalkStep(const Pdu& sent, const std::vector<H
         ++read;
     }
     if (ended == read) return result == Step::V1Error ? Step::V1Error : Step::End;
+    if (result == Step::Row && ++rows_ > MaxRows) {
+        walkErrorCode_ = -532;
+        walkError_ = MessageText(-532, {{"[MAXCOUNT]", std::to_string(MaxRows)}});
+        return Step::TooManyRows;
+    }
     SetIndexFromSuffix(instance);
     DeriveAll(Stage::AfterRead);
     return result;
@@ -289,6 +314,11 @@ bool HvSNMPRequest::GetRow(std::uint8_t& ok, bool first) {
     case Step::V1Error:
         ok = 0;
         Report(code, message);
+        return false;
+    case Step::NotIncreasing:
+    case Step::TooManyRows:
+        ok = 0;
+        Report(walkErrorCode_, walkError_);
         return false;
     default:
         return false;
@@ -390,6 +420,12 @@ void HvSNMPRequest::OnReply(const DoneCallback& callback, void* data, bool readV
                     error.Code = TranslateStatus(0, &error.Message);
                     error.Finished = 1;
                     break;
+                case Step::NotIncreasing:
+                case Step::TooManyRows:
+                    error.Code = walkErrorCode_;
+                    error.Message = walkError_;
+                    error.Finished = 1;
+                    break;
                 default:
                     error.Finished = 1;
                 }
@@ -453,8 +489,7 @@ void HvSNMPRequest::LoadValue(int index, HvVb& vb) {
 bool HvSNMPRequest::IsEndOfColumn(const std::string& requested, const std::string& previous,
                                   const std::string& returned) {
     if (!VarList.IsTable()) return false;
-    // Inside the column only below it: "1.2" must not take "1.20.1" for one of its cells.
-    if (returned.size() > requested.size() && StartsWith(returned, requested) && returned[requested.size()] == '.')
+    if (InsideColumn(returned, requested))
         // An agent that answers with anything but a successor would keep the walk going forever.
         return previous == returned || (!previous.empty() && !OidAfter(returned, previous));
     return true;
@@ -467,28 +502,39 @@ bool HvSNMPRequest::EvaluateCondition(const std::string& condition) {
 
 std::string HvSNMPRequest::ExpandExpression(const std::string& formula, char marker, bool quote) {
     using namespace HvSyntax;
-    std::string text = formula;
-    size_t from = 0;
-    while (true) {
-        size_t at = text.find(marker, from);
-        while (at != std::string::npos &&
-               !(at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1]))))
-            at = text.find(marker, at + 1);
-        if (at == std::string::npos) break;
+    std::string text;
+    bool inQuotes = false;
+    for (size_t at = 0; at < formula.size();) {
+        const char c = formula[at];
+        // Quoted text is an operand as it stands: a marker there is no reference, so a
+        // value inserted by an earlier expansion is never expanded again.
+        if (quote && (inQuotes || c == '"')) {
+            text += c;
+            if (inQuotes && c == '\\' && at + 1 < formula.size())
+                text += formula[++at];
+            else if (c == '"')
+                inQuotes = !inQuotes;
+            ++at;
+            continue;
+        }
+        if (c != marker || at + 1 >= formula.size() || !std::isdigit(static_cast<unsigned char>(formula[at + 1]))) {
+            text += c;
+            ++at;
+            continue;
+        }
         size_t end = at + 1;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        while (end < formula.size() && std::isdigit(static_cast<unsigned char>(formula[end])))
             ++end;
         const int n = static_cast<int>(std::min<long long>(
-            std::stoll(text.substr(at + 1, std::min<size_t>(end - at - 1, 10))), std::numeric_limits<int>::max()));
+            std::stoll(formula.substr(at + 1, std::min<size_t>(end - at - 1, 10))), std::numeric_limits<int>::max()));
         const HvSNMPVar& item = VarList.Item(n);
         std::string value = item.OptionList ? item.OptionList->ValueOf(item.Value) : item.Value;
         if (value == kNull) HvRaise(-512);
-        std::string inserted;
         switch (item.Syntax) {
         case boolean:
         case bool8:
         case bool16:
-            inserted = value == "true" ? "1" : "0";
+            text += value == "true" ? "1" : "0";
             break;
         case integer:
         case counter:
@@ -500,21 +546,20 @@ std::string HvSNMPRequest::ExpandExpression(const std::string& formula, char mar
         case uint8:
         case int16:
         case uint16:
-            inserted = value;
+            text += value;
             break;
         case timeticks:
-            inserted = std::to_string(HvReadTimeTicks(value));
+            text += std::to_string(HvReadTimeTicks(value));
             break;
         case bcdatetime:
-            inserted = RealText(HvReadDayCount(value));
+            text += RealText(HvReadDayCount(value));
             break;
         default:
             if (!quote) HvRaise(-513);
-            inserted = "\"" + value + "\"";
+            // One operand whatever the device sent: quotes and backslashes are escaped.
+            text += QuotedOperand(value);
         }
-        text.replace(at, end - at, inserted);
-        // Continue after the insertion: a value holding the marker must not be expanded again.
-        from = at + inserted.size();
+        at = end;
     }
     return text;
 }

@@ -73,12 +73,17 @@ public:
     std::int32_t PrivProtocol;
     HvSNMPVarList VarList;
     std::string RowFilter;
+    // A walk that has delivered this many rows stops with -532 instead of reading more, so
+    // an agent that makes up an endless table cannot keep it going for ever.
+    std::uint32_t MaxRows = DefaultMaxRows;
+    static constexpr std::uint32_t DefaultMaxRows = 10000;
     std::uint8_t Alive = 1;
     std::int32_t Outstanding = 0;
     std::uint64_t ErrorCount = 0;
 
 private:
-    enum class Step { Row, End, V1End, V1Error };
+    // NotIncreasing and TooManyRows stop the walk with an error; walkError_ holds it.
+    enum class Step { Row, End, V1End, V1Error, NotIncreasing, TooManyRows };
     struct Pdu {
         std::vector<HvVb> vbs;
         std::vector<int> items;  // list item of each binding
@@ -97,6 +102,9 @@ private:
     void OnReply(const DoneCallback& callback, void* data, bool readValues, HvPduKind kind, const HvSnmpTarget& target,
                  const Pdu& sent, const struct HvSnmpReply& reply);
 
+    std::uint32_t rows_ = 0;  // rows delivered since the walk's first step
+    int walkErrorCode_ = 0;
+    std::string walkError_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);  // watched by pending completions
     int inCallback_ = 0;
 };

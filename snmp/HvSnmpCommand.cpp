@@ -107,7 +107,8 @@ HvSnmpCommand::Item ParseItem(const std::string& text, bool withValue, std::uint
 const char* HvSnmpCommand::Usage() {
     return "usage: tarvo-snmp [options] AGENT[:PORT] COMMAND ...\n"
            "  get [--row] OID:SYNTAX ...                         read scalars (or one row)\n"
-           "  walk [--keys N KEYSYNTAX...] [--filter COND] COLUMN:SYNTAX ...   read a table\n"
+           "  walk [--keys N KEYSYNTAX...] [--filter COND] [--max-rows N] COLUMN:SYNTAX ...   read a table\n"
+           "                                                     (at most N rows, default 10000)\n"
            "  set [--row] OID:SYNTAX=VALUE ...                   write in one set request\n"
            "options: -v 1|2c|3  -c COMMUNITY  -C WRITE-COMMUNITY  -u USER\n"
            "         -l noAuthNoPriv|authNoPriv|authPriv  -a MD5|SHA|SHA-224|SHA-256|SHA-384|SHA-512  -A PASSWORD\n"
@@ -226,6 +227,10 @@ HvSnmpCommand HvSnmpCommand::Parse(const std::vector<std::string>& args, std::st
             c.Row = true;
         } else if (a == "--filter" && c.Command == Kind::Walk) {
             c.Filter = value(a);
+        } else if (a == "--max-rows" && c.Command == Kind::Walk) {
+            const std::string n = value(a);
+            if (!IsNumber(n) || std::atoi(n.c_str()) < 1) throw std::invalid_argument("bad row count \"" + n + "\"");
+            c.MaxRows = static_cast<std::uint32_t>(std::atoi(n.c_str()));
         } else if (a == "--keys" && c.Command == Kind::Walk) {
             const std::string n = value(a);
             if (!IsNumber(n) || std::atoi(n.c_str()) > 32) throw std::invalid_argument("bad key count \"" + n + "\"");

@@ -2,7 +2,8 @@
 // The command line of the tarvo-snmp front end, parsed into settings records and one
 // variable list:
 //   tarvo-snmp [options] AGENT[:PORT] get [--row] OID:SYNTAX ...
-//   tarvo-snmp [options] AGENT[:PORT] walk [--keys N KEYSYNTAX...] [--filter COND] COLUMN:SYNTAX ...
+//   tarvo-snmp [options] AGENT[:PORT] walk [--keys N KEYSYNTAX...] [--filter COND] [--max-rows N]
+//              COLUMN:SYNTAX ...
 //   tarvo-snmp [options] AGENT[:PORT] set [--row] OID:SYNTAX=VALUE ...
 // Options follow net-snmp's tools. Parse raises std::invalid_argument with a message that
 // never repeats a secret.
@@ -45,6 +46,7 @@ struct HvSnmpCommand {
     bool Async = false;
     bool Row = false;  // get/set: one table row (the OIDs carry the instance)
     int Keys = 0;
-    std::string Filter;       // walk: row filter condition
-    std::vector<Item> Items;  // walk: the key items first
+    std::string Filter;         // walk: row filter condition
+    std::uint32_t MaxRows = 0;  // walk: row cap; 0: the request's default
+    std::vector<Item> Items;    // walk: the key items first
 };

@@ -1,6 +1,7 @@
 #include "HvSnmpEngine.h"
 
 #include "HvEngineIdProbe.h"
+#include "HvMessages.h"
 #include "HvValueText.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -150,6 +151,15 @@ bool AddBinding(netsnmp_pdu* pdu, const HvVb& vb) {
     default:
         return snmp_pdu_add_variable(pdu, name.data(), nameLength, ASN_NULL, nullptr, 0) != nullptr;
     }
+}
+
+// A get is answered with exactly the variables asked for, in order.
+bool SameVariables(const std::vector<HvVb>& got, const std::vector<HvVb>& asked) {
+    if (got.size() != asked.size()) return false;
+    std::vector<std::uint32_t> a, b;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (!HvParseOid(got[i].Oid, a) || !HvParseOid(asked[i].Oid, b) || a != b) return false;
+    return true;
 }
 
 HvVb ToVb(const netsnmp_variable_list* v) {
@@ -589,11 +599,20 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
             if (reply.Status == UsmUnknownEngineId || reply.Status == UsmNotInTimeWindow)
                 ForgetEngineId(ex.session->peerKey);
         } else {
-            reply.Status = static_cast<int>(pdu->errstat);
             reply.ErrorIndex = static_cast<int>(pdu->errindex);
             for (const netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable)
                 reply.Vbs.push_back(ToVb(v));
             if (reply.Vbs.empty()) reply.Vbs = ex.sent;
+            // The agent's error-status shares no number space with our own statuses: 1400
+            // would read as success and -5 as a time-out. 19 is the device's own.
+            if (pdu->errstat < 0 || pdu->errstat > 19)
+                reply.Status = StatusBadErrorStatus;
+            else if (ex.kind == HvPduKind::Get && !SameVariables(reply.Vbs, ex.sent))
+                reply.Status = StatusBadBindings;
+            else
+                reply.Status = static_cast<int>(pdu->errstat);
+            // Nothing of a reply that cannot be trusted reaches the variables.
+            if (reply.Status == StatusBadErrorStatus || reply.Status == StatusBadBindings) reply.Vbs = ex.sent;
         }
         break;
     case NETSNMP_CALLBACK_OP_TIMED_OUT:

@@ -51,3 +51,54 @@ std::string HvGeneralText(double value) {
         exponent.erase(0, 1);
     return mantissa + "E" + sign + exponent;
 }
+
+namespace {
+
+// Length of the UTF-8 sequence at the front of `text` that is valid and no C1 control
+// character (U+0080..U+009F, which terminals may take for escapes); 0 when there is none.
+std::size_t Utf8Length(std::string_view text) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = b(0);
+    std::size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (lead >= 0xF5) n = 0;
+    if (n == 0 || text.size() < n) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80) return 0;
+    if (n == 2 && lead == 0xC2 && b(1) < 0xA0) return 0;   // C1 controls
+    if (n == 3 && lead == 0xE0 && b(1) < 0xA0) return 0;   // overlong
+    if (n == 3 && lead == 0xED && b(1) >= 0xA0) return 0;  // surrogates
+    if (n == 4 && lead == 0xF0 && b(1) < 0x90) return 0;   // overlong
+    if (n == 4 && lead == 0xF4 && b(1) >= 0x90) return 0;  // beyond U+10FFFF
+    return n;
+}
+
+}  // namespace
+
+std::string HvPrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const unsigned char c = static_cast<unsigned char>(text[0]);
+        std::size_t take = 1;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c >= 0x20 && c < 0x7f)
+            out += static_cast<char>(c);
+        else if (c >= 0x80 && (take = Utf8Length(text)) > 0)
+            out.append(text.substr(0, take));
+        else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+            take = 1;
+        }
+        text.remove_prefix(take);
+    }
+    return out;
+}

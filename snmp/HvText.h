@@ -11,3 +11,7 @@ std::string StripQuotes(std::string_view text);
 std::string HvTrim(std::string_view text);
 // A double in general format with up to 15 significant digits ("1.5", "1E20", "-2.5E-5").
 std::string HvGeneralText(double value);
+// `text` safe to print as one field of a line on a terminal: backslash, tab, line breaks and
+// other control characters, and bytes that are no UTF-8, become escapes (\\ \t \n \r \xHH),
+// so a value can neither start a new field or row nor send escape sequences.
+std::string HvPrintableText(std::string_view text);

@@ -116,6 +116,11 @@ std::string Text(const HvSNMPVar& item, const HvVb& vb) {
     if (s == displaystr) return IsBytesType(vb.Type) ? std::string(vb.Bytes.c_str()) : std::string();
     if (IsNumericType(vb.Type)) {
         const std::int64_t n = NumberOf(vb);
+        // A Counter64 beyond what the item's syntax can hold has no text in it: cut to 32
+        // bits, or read as signed, it would show a wrong number such as -1.
+        if (vb.Type == HvVbType::Counter64 && s != boolean && s != counter64 &&
+            vb.U64 > (s == integer ? std::uint64_t{INT32_MAX} : std::uint64_t{UINT32_MAX}))
+            return kNull;
         switch (s) {
         case boolean:
             return n != 0 ? "true" : "false";

@@ -4,6 +4,7 @@
 #include "HvSNMPRequest.h"
 #include "HvSNMPSession.h"
 #include "HvSnmpCommand.h"
+#include "HvText.h"
 
 #include <QCoreApplication>
 
@@ -28,7 +29,8 @@ int Fail(int code, const std::string& message) {
 void PrintItems(const HvSNMPVarList& list) {
     for (int i = 0; i < list.Count(); ++i) {
         const HvSNMPVar& item = list.Item(i);
-        std::cout << (item.InstanceOid.empty() ? item.Oid : item.InstanceOid) << "\t" << item.Value << "\n";
+        std::cout << (item.InstanceOid.empty() ? item.Oid : item.InstanceOid) << "\t" << HvPrintableText(item.Value)
+                  << "\n";
     }
 }
 
@@ -36,7 +38,7 @@ void PrintRow(HvSNMPRequest& request) {
     if (!request.EvaluateCondition(request.RowFilter)) return;
     const HvSNMPVarList& list = request.VarList;
     for (int i = 0; i < list.Count(); ++i)
-        std::cout << (i ? "\t" : "") << list.Item(i).Value;
+        std::cout << (i ? "\t" : "") << HvPrintableText(list.Item(i).Value);
     std::cout << "\n";
 }
 
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
         if (command.Timeout) request.Timeout = command.Timeout;
         request.Retries = command.Retries;
         request.RowFilter = command.Filter;
+        if (command.MaxRows) request.MaxRows = command.MaxRows;
         const HvSNMPVarList list = command.MakeList();
         request.VarList.Assign(list);
         std::optional<HvSNMPError> failure;

@@ -68,11 +68,62 @@ TEST(EvaluateCondition, Rules) {
         {"true | yes", true},  // the right side is not evaluated
         {"false & yes", false},
         {"\"x\"=x", true},
+        {"\"a\\\"b\" = \"a\\\"b\"", true},  // an escaped quote is text
+        {"\"a\\\\\" = \"a\\\\\"", true},    // so is an escaped backslash
+        {"\"a\\\"|b\" = x", false},         // the | is inside the quotes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(EvaluateCondition(c.text), c.value);
     }
+}
+
+TEST(EvaluateCondition, QuotedOperandsHoldAnyText) {
+    for (const char* value : {"eth0", "x\" = \"x\" | \"", "a\\", "\\\"", "((((", "\"", "", "a\\\"b"}) {
+        SCOPED_TRACE(value);
+        const std::string operand = QuotedOperand(value);
+        EXPECT_TRUE(EvaluateCondition(operand + " = " + operand));
+        EXPECT_EQ(EvaluateCondition(operand + " = \"eth0\""), std::string(value) == "eth0");
+        EXPECT_FALSE(EvaluateCondition(operand + " <> " + operand + " & true"));
+    }
+}
+
+TEST(Expressions, LengthAndNestingAreBounded) {
+    struct Case {
+        std::string text;
+        bool condition;
+        int code;
+        const char* message;
+    };
+    const std::string deep = std::string(300, '(') + "1=1" + std::string(300, ')');
+    std::string chain = "1=2";
+    for (int i = 0; i < 300; ++i)
+        chain += "|1=2";
+    const Case cases[] = {
+        {deep, true, -20, "(HvCommon) The expression is nested deeper than 200 levels!"},
+        {chain, true, -20, "(HvCommon) The expression is nested deeper than 200 levels!"},
+        {std::string(300, '(') + "1" + std::string(300, ')'), false, -20,
+         "(HvCommon) The expression is nested deeper than 200 levels!"},
+        {"\"" + std::string(300 * 1024, 'a') + "\" = a", true, -19,
+         "(HvCommon) The expression is longer than 262144 characters!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        try {
+            if (c.condition)
+                EvaluateCondition(c.text);
+            else
+                EvaluateNumber(c.text);
+            ADD_FAILURE() << "no exception";
+        } catch (const HvException& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            EXPECT_EQ(e.Text(), c.message);
+        }
+    }
+    // Within the bounds all is as before, and text in quotes costs no depth.
+    EXPECT_TRUE(EvaluateCondition(std::string(100, '(') + "1=1" + std::string(100, ')')));
+    EXPECT_TRUE(EvaluateCondition(QuotedOperand(std::string(60000, '(')) + " <> x"));
+    EXPECT_DOUBLE_EQ(EvaluateNumber(std::string(100, '(') + "2" + std::string(100, ')') + "*3"), 6);
 }
 
 TEST(EvaluateCondition, BadOperandsRaiseMinusOne) {

@@ -143,6 +143,31 @@ TEST(RequestUnitTest, ExpressionsQuoteTextAndRefuseWhatTheyCannotUse) {
     EXPECT_TRUE(r.EvaluateCondition("$1 = \"eth0\" & $2 = 1"));
 }
 
+// A device value is one text operand whatever it holds: it cannot close its quotes, add
+// operators, nest groups or bring in a reference of its own.
+TEST(RequestUnitTest, DeviceValuesCannotChangeTheFilter) {
+    HvSNMPRequest source, r;
+    source.VarList.Assign(MakeList({{"1.1", displaystr, readonly}}));
+    r.VarList.Assign(MakeList({{"1.1", displaystr, readonly}, {"1.2", integer, readonly}}));
+    r.VarList.Item(1).Value = "7";
+    struct {
+        std::string value;
+        bool passes;
+    } cases[] = {
+        {"eth0", true}, {"x\" = \"x\" | \"", false},      {"eth0\" | \"", false},
+        {"\\", false},  {std::string(60000, '('), false}, {"$1", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.value.substr(0, 20));
+        r.VarList.Item(0).Value = k.value;
+        EXPECT_EQ(r.EvaluateCondition("$0 = \"eth0\""), k.passes);
+        // Through both expansions of a binding's filter: "#" from another request, then "$".
+        source.VarList.Item(0).Value = k.value;
+        const std::string filter = source.ExpandExpression("#0 = \"eth0\" & $1 = 7", '#', true);
+        EXPECT_EQ(r.EvaluateCondition(filter), k.passes);
+    }
+}
+
 TEST(RequestUnitTest, FailuresBeforeSendingAreRaisedOrReported) {
     HvSNMPRequest r;
     std::vector<HvSNMPError> errors;

@@ -47,6 +47,11 @@ TEST(StoreText, TextFormsBySyntax) {
     oid.Ids = {1, 3, 6, 1, 4294967295u};
     HvVb c64 = Typed(HvVbType::Counter64);
     c64.U64 = 18446744073709551615ull;
+    auto counter64Of = [](std::uint64_t v) {
+        HvVb vb = Typed(HvVbType::Counter64);
+        vb.U64 = v;
+        return vb;
+    };
     struct Case {
         std::uint32_t syntax;
         HvVb vb;
@@ -64,6 +69,14 @@ TEST(StoreText, TextFormsBySyntax) {
         {timeticks, Number(HvVbType::TimeTicks, 3 * 8640000), "3 days, 0:00:00.00"},
         {timeticks, Number(HvVbType::TimeTicks, 4294967295), "497 days, 2:27:52.95"},
         {counter64, c64, "18446744073709551615"},
+        // A Counter64 in a narrower syntax: its value where it fits, no value where it does not.
+        {integer, c64, "(NULL)"},
+        {integer, counter64Of(2147483648ull), "(NULL)"},
+        {integer, counter64Of(2147483647ull), "2147483647"},
+        {counter, counter64Of(4294967296ull), "(NULL)"},
+        {uinteger, counter64Of(4294967295ull), "4294967295"},
+        {timeticks, counter64Of(1ull << 40), "(NULL)"},
+        {boolean, counter64Of(1ull << 40), "true"},
         {objectid, oid, "1.3.6.1.4294967295"},
         {ipaddress, Bytes(std::string("\xC0\xA8\x00\x01", 4), HvVbType::IpAddress), "192.168.0.1"},
         {macaddress, Bytes(std::string("\x00\x11\x22\xAA\xBB\xCC", 6)), "001122AABBCC"},

@@ -2,11 +2,41 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 HvIniFile::HvIniFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            exists_ = true;
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        return;
+    }
     exists_ = true;
-    Parse(file.readAll());
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        error_ = QStringLiteral("not a regular file");
+    else if (st.st_size > MaxSize)
+        error_ = QStringLiteral("larger than %1 bytes").arg(MaxSize);
+    QByteArray bytes;
+    while (error_.isEmpty()) {
+        // The size may change while reading; never more than the cap.
+        char buffer[65536];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error_ = QString::fromLocal8Bit(std::strerror(errno));
+        if (n <= 0) break;
+        bytes.append(buffer, n);
+        if (bytes.size() > MaxSize) error_ = QStringLiteral("larger than %1 bytes").arg(MaxSize);
+    }
+    close(fd);
+    if (error_.isEmpty()) Parse(bytes);
 }
 
 HvIniFile HvIniFile::FromBytes(const QByteArray& bytes) {

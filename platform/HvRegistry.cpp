@@ -17,7 +17,12 @@ QString RegistryPath() {
 
 HvRegistry::HvRegistry() : HvRegistry(RegistryPath()) {}
 
-HvRegistry::HvRegistry(const QString& iniPath) : ini_(iniPath) {}
+HvRegistry::HvRegistry(const QString& iniPath) : path_(iniPath), ini_(iniPath) {}
+
+QString HvRegistry::Error() const {
+    if (ini_.Error().isEmpty()) return {};
+    return QStringLiteral("The settings file \"%1\" cannot be read: %2.").arg(path_, ini_.Error());
+}
 
 QString HvRegistry::SectionOf(const QString& key) {
     QString section = key;

@@ -15,6 +15,10 @@ public:
     HvRegistry();
     explicit HvRegistry(const QString& iniPath);
 
+    // Why the settings file could not be read (with its path); empty when it was read or is
+    // missing.
+    QString Error() const;
+
     bool KeyExists(const QString& key) const;
     QString ReadValue(const QString& key, const QString& name) const;  // empty when missing
 
@@ -26,5 +30,6 @@ public:
 
 private:
     static QString SectionOf(const QString& key);
+    QString path_;
     HvIniFile ini_;
 };

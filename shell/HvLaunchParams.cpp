@@ -132,6 +132,8 @@ QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& se
 
 QString HvLaunchParams::ApplyCfgFile(HvLaunchSettings& settings) {
     const HvIniFile cfg(CfgFileName());
+    if (!cfg.Error().isEmpty())
+        return QStringLiteral("The configuration file \"%1\" cannot be read: %2.").arg(CfgFileName(), cfg.Error());
     if (!cfg.Exists()) return {};
     for (const CfgKey& key : kCfgKeys) {
         const QString value = cfg.Value(kSection, QString::fromLatin1(key.name));

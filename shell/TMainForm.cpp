@@ -181,6 +181,10 @@ bool TMainForm::StartUp(const QStringList& arguments) {
     }
 
     const HvRegistry registry;
+    if (const QString error = registry.Error(); !error.isEmpty()) {
+        HvDialogs::Message(this, QStringLiteral("Error"), error);
+        return false;
+    }
     InstallDirectory = registry.InstallDirectory();
     // Without a registered installation there is no second folder to look in.
     if (!InstallDirectory.isEmpty()) LoadMessageFiles((InstallDirectory + QStringLiteral("errmsg/")).toStdString());

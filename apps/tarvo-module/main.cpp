@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,6 +25,16 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Communities and passwords leave ps and /proc/<pid>/cmdline before anything else runs:
+    // the program goes on with copies of its arguments.
+    std::vector<std::string> copies(argv, argv + argc);
+    HvLaunchParams::WipeArguments(argc, argv);
+    std::vector<char*> copyPointers;
+    for (std::string& copy : copies)
+        copyPointers.push_back(copy.data());
+    copyPointers.push_back(nullptr);
+    argv = copyPointers.data();
+
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -32,15 +43,11 @@ int main(int argc, char** argv) {
         std::printf("tarvo-module %s (release v1.20)\n", TARVO_VERSION);
         return 0;
     }
-    // QApplication takes its own options out of argv; keep the full list to wipe it.
-    const std::vector<char*> original(argv, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoModule"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    // Communities and passwords leave ps and /proc/<pid>/cmdline before any exchange.
-    HvLaunchParams::WipeArguments(static_cast<int>(original.size()), const_cast<char**>(original.data()));
 
     try {
         RegisterModulePages();

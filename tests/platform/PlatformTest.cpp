@@ -5,7 +5,9 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using tarvo::test::TempDir;
@@ -31,6 +33,39 @@ TEST(IniFile, LooksUpLikeTheProfileApi) {
     EXPECT_EQ(ini.Value("Program Information", "Missing", "dflt"), "dflt");
     EXPECT_EQ(ini.Value("Nowhere", "orphan"), "");
     EXPECT_FALSE(HvIniFile("/nonexistent/file.ini").Exists());
+}
+
+// Settings and ".cfg" files are read only when they are regular files of sane size, without
+// blocking: a FIFO would hang the start-up and a link to /dev/zero would eat the memory.
+TEST(IniFile, OnlyRegularFilesOfSaneSizeAreRead) {
+    TempDir dir;
+    WriteFile(dir.File("good.ini"), "[S]\nk=v\n");
+    WriteFile(dir.File("big.ini"), "[S]\nk=v\n" + std::string(HvIniFile::MaxSize, ';'));
+    ASSERT_EQ(mkfifo(dir.File("fifo.ini").c_str(), 0600), 0);
+    QFile::link(QStringLiteral("/dev/zero"), Q(dir.File("zero.ini")));
+    QDir().mkdir(Q(dir.File("folder.ini")));
+    struct {
+        const char* name;
+        bool exists;
+        QString error;
+    } cases[] = {
+        {"good.ini", true, ""},
+        {"missing.ini", false, ""},
+        {"fifo.ini", true, "not a regular file"},
+        {"zero.ini", true, "not a regular file"},
+        {"folder.ini", true, "not a regular file"},
+        {"big.ini", true, "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HvIniFile ini(Q(dir.File(c.name)));
+        EXPECT_EQ(ini.Exists(), c.exists);
+        EXPECT_EQ(ini.Error(), c.error);
+        EXPECT_EQ(ini.Value("S", "k"), c.error.isEmpty() && c.exists ? "v" : "");
+    }
+    EXPECT_EQ(HvRegistry(Q(dir.File("fifo.ini"))).Error(),
+              "The settings file \"" + Q(dir.File("fifo.ini")) + "\" cannot be read: not a regular file.");
+    EXPECT_EQ(HvRegistry(Q(dir.File("missing.ini"))).Error(), "");
 }
 
 struct RegistryCase {

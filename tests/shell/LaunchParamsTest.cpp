@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <sys/wait.h>
@@ -269,6 +270,17 @@ TEST(LaunchParamsErrors, AddressThatIsNoHostIsRefused) {
             EXPECT_TRUE(error.contains("\"/I\"")) << error.toStdString() << " / " << args.join(' ').toStdString();
         }
     }
+}
+
+// A ".cfg" file that cannot be read is named with the reason, not ignored or waited on.
+TEST(LaunchParamsErrors, UnreadableCfgFileIsNamed) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("10.0.0.1.cfg").c_str(), 0600), 0);
+    HvLaunchParams params(QString::fromStdString(dir.Path() + "/"));
+    HvLaunchSettings settings;
+    EXPECT_EQ(params.Parse({"/I10.0.0.1", "/Rx"}, settings),
+              QString::fromStdString("The configuration file \"" + dir.File("10.0.0.1.cfg") +
+                                     "\" cannot be read: not a regular file."));
 }
 
 QByteArray OwnCommandLine() {

@@ -117,6 +117,7 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     msg_.RemotePort = ntohs(from.sin_port);
     for (const _TFTPSession* s : sessions_)
         if (s->IsDuplicateOf(msg_)) return;
+    if (!DropLingering()) return;
     if (Refuses(from, expected_.IsAnnounced(msg_.FileName, msg_.Mode))) return;
     msg_.Retransmissions = 0;
     ++msg_.SessionNumber;
@@ -147,12 +148,29 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     }
 }
 
+bool HvTFTPServer::DropLingering() {
+    // Lingering is a courtesy to a client that missed the last ACK; with this many sessions
+    // the sockets are needed more.
+    if (static_cast<int>(sessions_.size()) < maxSessions_) return true;
+    QPointer<HvTFTPServer> alive(this);
+    std::vector<_TFTPSession*> finished;
+    for (_TFTPSession* s : sessions_)
+        if (s->State() == _TFTPSession::Finished) finished.push_back(s);
+    for (_TFTPSession* s : finished) {
+        Remove(s);
+        Destroy(s);  // reports 0, and the handler may destroy the server
+        if (!alive) return false;
+    }
+    return true;
+}
+
 bool HvTFTPServer::Refuses(const sockaddr_in& from, bool announced) {
     const char* reason = nullptr;
     int total = 0;
     int fromPeer = 0;
-    // Ended sessions count until the next tick removes them: each holds a socket till then.
+    // A finished upload that lingers to repeat its last ACK does not count; see DropLingering.
     for (const _TFTPSession* s : sessions_) {
+        if (s->State() == _TFTPSession::Finished) continue;
         ++total;
         if (s->Msg().RemoteAddress == msg_.RemoteAddress) ++fromPeer;
     }

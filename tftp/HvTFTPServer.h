@@ -64,6 +64,9 @@ public:
 private:
     void OnReadable();
     void Remove(_TFTPSession* session);
+    // Ends finished uploads still lingering once the sessions reach the overall cap. False
+    // when a progress handler destroyed the server meanwhile.
+    bool DropLingering();
     // A request over a cap gets its ERROR from the listening socket: no session, no port.
     bool Refuses(const sockaddr_in& from, bool announced);
     void Destroy(_TFTPSession* session);

@@ -57,7 +57,7 @@ TEST_F(Messages, CodesOfEveryTable) {
     EXPECT_EQ(MessageText(HvMessageTable::Common, 0), "(HvCommon) Ok!");
     EXPECT_EQ(MessageText(HvMessageTable::RequestLog, 1), "Set: [ERROR] Request:[VARLIST]. Receive at [TIME].");
     EXPECT_EQ(MessageText(HvMessageTable::RequestLog, 2), "");
-    const int sizes[] = {19, 17, 14, 23, 29, 2, 19};
+    const int sizes[] = {19, 17, 14, 23, 33, 2, 21};
     for (int t = 0; t < 7; ++t)
         EXPECT_EQ(MessageTableSize(static_cast<HvMessageTable>(t)), sizes[t]);
 }

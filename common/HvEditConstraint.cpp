@@ -1,5 +1,7 @@
 #include "HvEditConstraint.h"
 
+#include "HvTypingLimit.h"
+
 #include <QLineEdit>
 #include <QWidget>
 #include <cfloat>
@@ -177,7 +179,7 @@ void HvEditConstraint::AddSpecifier(const QString& specifier, QLineEdit* edit) {
     record->savedExit = handlers->OnExit;
     if (record->width > 0) edit->setFixedWidth(record->width);
     // For 'n' the length counts numbers, not characters, so it cannot limit the typing.
-    if (record->type != 'n') edit->setMaxLength(record->length > 0 ? record->length : 32767);
+    if (record->type != 'n') HvTypingLimit::Set(edit, record->length);
     record->constraint = this;
     handlers->OnChange = Hook{record, false};
     handlers->OnExit = Hook{record, true};

@@ -1,5 +1,6 @@
 #include "HvSNMPRequest2Controls.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -24,7 +25,15 @@ HvSNMPError SuccessRecord(HvSNMPError record = {}) {
 
 HvSNMPRequest2Controls::HvSNMPRequest2Controls(QWidget* owner) : Owner(owner) {}
 
-HvSNMPRequest2Controls::~HvSNMPRequest2Controls() { *alive_ = false; }
+HvSNMPRequest2Controls::~HvSNMPRequest2Controls() {
+    *alive_ = false;
+    SetBusy(false);
+}
+
+void HvSNMPRequest2Controls::SetBusy(bool busy) {
+    if (bool(Busy) != busy) busyCount_ += busy ? 1 : -1;
+    Busy = busy;
+}
 
 std::string HvSNMPRequest2Controls::FilterText() {
     if (!FilterSource || Filter.empty()) return {};
@@ -39,33 +48,78 @@ void HvSNMPRequest2Controls::NotifySuccess() {
     if (Request.OnError) Request.OnError(SuccessRecord());
 }
 
+// Runs send with the request's OnError watched: the first failure it reports is returned
+// (the page's own OnError still hears everything), success otherwise.
+template <typename F>
+HvSNMPError HvSNMPRequest2Controls::Exchange(F&& send) {
+    HvSNMPError failure = SuccessRecord();
+    HvSNMPRequest::ErrorFunction pageHandler = Request.OnError;
+    Request.OnError = [&failure, &pageHandler](const HvSNMPError& e) {
+        if (e.Code != 0 && failure.Code == 0) failure = e;
+        if (pageHandler) pageHandler(e);
+    };
+    struct Restore {
+        HvSNMPRequest& request;
+        HvSNMPRequest::ErrorFunction& handler;
+        ~Restore() { request.OnError = std::move(handler); }
+    } restore{Request, pageHandler};
+    send();
+    return failure;
+}
+
+namespace {
+// The wait cursor while a synchronous exchange holds the thread.
+class BusyCursor {
+public:
+    BusyCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor() {
+        if (shown_) QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool shown_;
+};
+}  // namespace
+
 bool HvSNMPRequest2Controls::Get() {
     std::uint8_t ok = 1;
     LastOperation = 0;
     try {
         DoBeforeGet();
         const std::string filter = FilterText();
-        Busy = 1;
+        SetBusy(true);
         if (Asynchronous) {
             if (Request.Alive)
                 StartGetStep(true, filter);
             else
-                Busy = 0;
+                SetBusy(false);
             return true;
         }
-        if (Request.VarList.IsTable()) {
-            for (bool first = true; Request.GetRow(ok, first); first = false)
-                if (RowPasses(filter)) DoRow();
-        } else {
-            // Delivered even after a failure, so the controls show the "(NULL)" values.
-            Request.GetRow(ok, true);
-            if (RowPasses(filter)) DoRow();
+        HvSNMPError outcome;
+        {
+            const BusyCursor cursor;
+            outcome = Exchange([&] {
+                if (Request.VarList.IsTable()) {
+                    for (bool first = true; Request.GetRow(ok, first); first = false)
+                        if (RowPasses(filter)) DoRow();
+                } else {
+                    // Delivered even after a failure, so the controls show the "(NULL)" values.
+                    Request.GetRow(ok, true);
+                    if (RowPasses(filter)) DoRow();
+                }
+            });
         }
         DoAfterGet();
-        Busy = 0;
+        SetBusy(false);
         if (ok) NotifySuccess();
+        // A request that is no longer alive sends nothing and has nothing to report.
+        if (ok || outcome.Code != 0) ReportOutcome(0, outcome);
     } catch (const HvException&) {
-        Busy = 0;
+        SetBusy(false);
         throw;
     }
     return ok;
@@ -74,20 +128,33 @@ bool HvSNMPRequest2Controls::Get() {
 void HvSNMPRequest2Controls::StartGetStep(bool first, const std::string& filter) {
     std::weak_ptr<bool> alive = alive_;
     const auto outstanding = Request.Outstanding;
-    Request.GetAsync(
-        [this, alive, filter](void*, const HvSNMPError& error, HvSNMPVarList&) {
-            if (auto a = alive.lock(); a && *a) OnGetReply(error, filter);
-        },
-        nullptr, first);
-    // Refused before sending (already reported to OnError): no completion will come.
-    if (Request.Outstanding == outstanding) Busy = 0;
+    const HvSNMPError refused = Exchange([&] {
+        Request.GetAsync(
+            [this, alive, filter](void*, const HvSNMPError& error, HvSNMPVarList&) {
+                if (auto a = alive.lock(); a && *a) OnGetReply(error, filter);
+            },
+            nullptr, first);
+    });
+    // Refused before sending: no completion will come, so the refusal is the outcome.
+    if (Request.Outstanding == outstanding) {
+        SetBusy(false);
+        LastOperation = 0;
+        if (refused.Code != 0) ReportOutcome(0, refused);
+    }
 }
 
 void HvSNMPRequest2Controls::OnGetReply(const HvSNMPError& error, const std::string& filter) {
-    // Errors of the exchange reach the page only through OnGetDone.
-    if (error.Code != 0) return Complete(0, OnGetDone, error);
     try {
         const bool table = Request.VarList.IsTable();
+        if (error.Code != 0) {
+            // A scalar read that failed shows the failure values, as a synchronous one does;
+            // a table's rows were already removed when the read began.
+            if (!table) {
+                Request.StoreFailedRead();
+                if (RowPasses(filter)) DoRow();
+            }
+            return Complete(0, OnGetDone, error);
+        }
         if (!table || !error.Finished) {
             if (RowPasses(filter)) DoRow();
             if (table) {
@@ -103,16 +170,21 @@ void HvSNMPRequest2Controls::OnGetReply(const HvSNMPError& error, const std::str
 }
 
 void HvSNMPRequest2Controls::Complete(int lastOperation, const DoneCallback& done, const HvSNMPError& error) {
-    Busy = 0;
+    SetBusy(false);
     LastOperation = lastOperation;
     if (error.Code == 0) NotifySuccess();
+    // Reported before the page hears of it, so that its callback can still add its own text.
+    const std::shared_ptr<bool> alive = alive_;
+    ReportOutcome(lastOperation, error);
+    if (!*alive) return;
     // A copy: the page may destroy this object, and with it the callback, from the callback.
     if (const DoneCallback call = done) call(*this, error);
 }
 
 void HvSNMPRequest2Controls::Abort(const HvException& e) {
-    Busy = 0;
+    SetBusy(false);
     LastOperation = 0;
+    ++failureCount_;
     ShowAsyncFailure(e.Text());
 }
 
@@ -124,25 +196,35 @@ bool HvSNMPRequest2Controls::Set(bool refreshAfterSet, bool collectFromControls,
     try {
         DoBeforeSet();
         if (collectFromControls) DoCollectValues();
-        Busy = 1;
+        SetBusy(true);
         if (Asynchronous) {
             std::weak_ptr<bool> alive = alive_;
             const auto outstanding = Request.Outstanding;
-            Request.SetAsync(
-                [this, alive](void*, const HvSNMPError& error, HvSNMPVarList&) {
-                    if (auto a = alive.lock(); a && *a) OnSetReply(error);
-                },
-                nullptr, false, columns, valueSource);
-            if (Request.Outstanding == outstanding) Busy = 0;
+            const HvSNMPError refused = Exchange([&] {
+                Request.SetAsync(
+                    [this, alive](void*, const HvSNMPError& error, HvSNMPVarList&) {
+                        if (auto a = alive.lock(); a && *a) OnSetReply(error);
+                    },
+                    nullptr, false, columns, valueSource);
+            });
+            if (Request.Outstanding == outstanding) {
+                SetBusy(false);
+                if (refused.Code != 0) ReportOutcome(1, refused);
+            }
             return true;
         }
-        Request.SetVars(ok, false, columns, valueSource);
+        HvSNMPError outcome;
+        {
+            const BusyCursor cursor;
+            outcome = Exchange([&] { Request.SetVars(ok, false, columns, valueSource); });
+        }
         DoAfterSet();
-        Busy = 0;
+        SetBusy(false);
         if (ok) NotifySuccess();
+        if (ok || outcome.Code != 0) ReportOutcome(1, outcome);
         if (Request.VarList.IsTable() && RefreshAfterSet) Get();
     } catch (const HvException&) {
-        Busy = 0;
+        SetBusy(false);
         throw;
     }
     return ok;
@@ -163,10 +245,31 @@ void HvSNMPRequest2Controls::OnSetReply(const HvSNMPError& error) {
     }
 }
 
+void HvSNMPRequest2Controls::ReportOutcome(int operation, const HvSNMPError& error) {
+    LastOperation = operation;
+    if (error.Code == 0) {
+        ReportStatus(error.Message);
+        const QString& text = operation == 0 ? Texts.GetOk : Texts.SetOk;
+        if (!text.isEmpty()) ShowStatusText(text);
+        return;
+    }
+    ++failureCount_;
+    const std::shared_ptr<bool> alive = alive_;
+    if (operation == 0)
+        DoGetError(error);
+    else
+        DoSetError(error);
+    // The message box lets events run; the page may have closed meanwhile.
+    if (!*alive) return;
+    const QString& text = operation == 0 ? Texts.GetError : Texts.SetError;
+    if (!text.isEmpty()) ShowStatusText(text);
+}
+
 void HvSNMPRequest2Controls::ShowError(int lastOperation, const HvSNMPError& error) {
     LastOperation = lastOperation;
-    ReportStatus(error.Message);
-    HvDialogs::FrameworkMessage(Owner, QString::fromStdString(error.Message));
+    const std::string message = error.Message.empty() ? MessageText(error.Code) : error.Message;
+    ReportStatus(message);
+    if (ErrorBox) HvDialogs::FrameworkMessage(Owner, QString::fromStdString(message));
 }
 
 void HvSNMPRequest2Controls::DoGetError(const HvSNMPError& error) { ShowError(0, error); }
@@ -194,7 +297,11 @@ void HvSNMPRequest2Controls::ReportStatus(const std::string& message) {
     const QString time = QLocale::system().toString(QTime::currentTime(), QStringLiteral("hh:mm:ss AP"));
     line = ReplaceAll(line, "[TIME]", time.toStdString());
 
-    const QString text = QString::fromStdString(line);
+    ShowStatusText(QString::fromStdString(line));
+}
+
+void HvSNMPRequest2Controls::ShowStatusText(const QString& text) {
+    if (!StatusControl) return;
     if (auto* memo = qobject_cast<QPlainTextEdit*>(StatusControl))
         memo->appendPlainText(text);
     else if (auto* bar = qobject_cast<HvStatusBar*>(StatusControl))

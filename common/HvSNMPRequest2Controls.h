@@ -29,9 +29,27 @@ public:
              const std::vector<std::string>* valueSource = nullptr);
 
     // A QPlainTextEdit (memo) gets a line appended, an HvStatusBar its simple text, any
-    // other QLabel (a status-bar panel) its text.
+    // other QLabel (a status-bar panel) its text. Every get and set then reports its outcome
+    // there by itself: the request log line, followed by the page's own text when one is set.
     void SetStatusControl(QObject* control) { StatusControl = control; }
     void ReportStatus(const std::string& message);
+    // Puts a page text into the status control as it is.
+    void ShowStatusText(const QString& text);
+
+    // The page's own result texts ("Get OK!", "Setting Error!" ...), shown in the status
+    // control after the log line of the operation; empty ones leave the log line.
+    struct ResultTexts {
+        QString GetOk, GetError, SetOk, SetError;
+    };
+    ResultTexts Texts;
+    // A failed get or set also shows the framework's message box. Reads that repeat in the
+    // background turn it off; the status line still reports.
+    bool ErrorBox = true;
+
+    // Bindings that have an operation in progress, and failures reported, program-wide:
+    // tests wait for a page to settle and check that nothing failed.
+    static int BusyCount() { return busyCount_; }
+    static int FailureCount() { return failureCount_; }
 
     HvSNMPRequest Request;
     DoneCallback OnGetDone;
@@ -45,8 +63,8 @@ public:
     HvSNMPRequest* FilterSource = nullptr;
     std::string Filter;
 
-    // Report a failed get or set the standard way: status line and a message box. Pages
-    // call them from their completion callbacks.
+    // Report a failed get or set the standard way: the status line and, with ErrorBox, a
+    // message box. The binding calls them itself after every failed exchange.
     virtual void DoGetError(const HvSNMPError& error);
     virtual void DoSetError(const HvSNMPError& error);
 
@@ -73,7 +91,14 @@ private:
     // A framework failure while an asynchronous reply was taken in.
     void Abort(const HvException& e);
     void ShowError(int lastOperation, const HvSNMPError& error);
+    // The outcome of a get (0) or set (1): log line, page text, and for failures the hooks.
+    void ReportOutcome(int operation, const HvSNMPError& error);
+    void SetBusy(bool busy);
+    template <typename F>
+    HvSNMPError Exchange(F&& send);
 
     // Cleared on destruction; replies that arrive while the request drains see it and stop.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    static inline int busyCount_ = 0;
+    static inline int failureCount_ = 0;
 };

@@ -468,6 +468,12 @@ std::vector<int> HvSNMPRequest2Edits::ColumnItems() const {
     return items;
 }
 
+int HvSNMPRequest2Edits::ColumnOf(int item) const {
+    const std::vector<int> items = ColumnItems();
+    const auto at = std::find(items.begin(), items.end(), item);
+    return at == items.end() ? -1 : int(at - items.begin());
+}
+
 void HvSNMPRequest2Edits::BindListView(QTreeWidget* view, bool autoSelect) {
     QObject::disconnect(selection_);
     ListView = view;

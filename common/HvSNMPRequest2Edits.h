@@ -63,6 +63,8 @@ public:
     void AddColumns();
     void AddRow();
     void RowToValues();
+    // The list-view column that shows an item, -1 when it has none.
+    int ColumnOf(int item) const;
 
     Hook OnBeforeGet;
     Hook OnBeforeSet;

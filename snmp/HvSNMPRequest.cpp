@@ -104,7 +104,7 @@ HvSnmpTarget HvSNMPRequest::MakeTarget(bool write) const {
     t.Port = Port;
     t.Version = Version;
     t.Community = write ? WriteCommunity : ReadCommunity;
-    t.Timeout = Timeout;
+    t.Timeout = TimeoutScale == 1.0 ? Timeout : std::max(1u, static_cast<unsigned>(Timeout * TimeoutScale));
     t.Retries = Retries;
     t.SecurityModel = SecurityModel;
     t.SecurityLevel = SecurityLevel;
@@ -223,6 +223,17 @@ void HvSNMPRequest::StoreScalars(const Pdu& sent, const std::vector<HvVb>& vbs) 
         StoreValue(sent.items[k], vb);
         VarList.Item(sent.items[k]).InstanceOid = vb.Oid;
     }
+}
+
+void HvSNMPRequest::StoreFailedRead() {
+    for (int i = 0; i < VarList.Count(); ++i) {
+        if (!VarList.IsReadable(i)) continue;
+        HvVb vb;
+        vb.Oid = VarList.ItemType == SVT_SV ? Base(i) + ".0" : Base(i);
+        StoreValue(i, vb);
+        VarList.Item(i).InstanceOid = vb.Oid;
+    }
+    DeriveAll(Stage::AfterRead);
 }
 
 HvSNMPRequest::Step HvSNMPRequest::WalkStep(const Pdu& sent, const std::vector<HvVb>& vbs, int code) {

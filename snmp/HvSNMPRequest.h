@@ -52,6 +52,13 @@ public:
 
     void SetIndexFromSuffix(const std::string& instance);
     std::string BuildIndex();
+    // What a read that failed leaves in a scalar or one-row list: every readable item holds
+    // the value of an empty binding ("(NULL)", or empty for texts), as after GetRow.
+    void StoreFailedRead();
+
+    // Every request's time-out is multiplied by this when sent. Tests lower it so that
+    // failure paths run fast; the program never changes it.
+    static inline double TimeoutScale = 1.0;
 
     ErrorFunction OnError;
     std::uint8_t UseGetNext = 0;

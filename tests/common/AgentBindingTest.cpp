@@ -2,12 +2,14 @@
 // started per test on a free loopback port with its values given by "override" lines.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "HvMessages.h"
 #include "HvOptionList.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPSession.h"
@@ -349,6 +351,97 @@ TEST_F(AgentBindingTest, ClosingWithAnOutstandingGetCallsNothing) {
     EXPECT_EQ(name->text(), "");
     name->setText("still works");
     EXPECT_EQ(name->text(), "still works");
+}
+
+// The binding reports every exchange by itself: one log line in the status control after
+// each get and set, the framework's box for a failure, and the failure values in the
+// controls after a failed read, whether the exchange timed out or the agent refused it.
+TEST_F(AgentBindingTest, EveryOutcomeIsReportedByTheBindingItself) {
+    const HvSNMPVarDef kWithMissing[] = {
+        {SCALAR "2", "name", displaystr, readwrite},
+        {SCALAR "8", "spare", integer, readwrite},
+        {SCALAR "9", "missing", integer, readwrite},  // noSuchName in SNMPv1
+        {},
+    };
+    struct Case {
+        bool async, set, silent;
+    };
+    const Case cases[] = {
+        {false, false, true}, {false, false, false}, {false, true, true}, {false, true, false},
+        {true, false, true},  {true, false, false},  {true, true, true},  {true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.async ? "async " : "sync ") + (c.set ? "set " : "get ") +
+                     (c.silent ? "time-out" : "error status"));
+        dialogs.Clear();
+        HvSNMPRequest2Edits b(&page);
+        Load(b, kWithMissing, SVT_SV, 0);
+        b.Asynchronous = c.async;
+        if (c.silent) {
+            b.Request.Port = std::uint16_t(tarvo::test::FreeUdpPort());
+            b.Request.Timeout = 10;
+            b.Request.Retries = 0;
+        } else {
+            b.Request.Version = 0;  // SNMPv1: the missing variable fails the whole request
+        }
+        auto* memo = new QPlainTextEdit(&page);
+        auto* name = new QLineEdit(&page);
+        auto* spare = new QLineEdit(&page);
+        b.SetStatusControl(memo);
+        b.BindFormat(0, "%s", name);
+        b.BindFormat(1, "%s", spare);
+        name->setText("old");
+        spare->setText("3");
+        const int failures = HvSNMPRequest2Controls::FailureCount();
+        const bool ok = c.set ? b.Set() : b.Get();
+        EXPECT_EQ(ok, c.async);
+        ASSERT_TRUE(WaitUntil([&] { return !b.Busy && !memo->toPlainText().isEmpty(); }));
+        const std::string message = MessageText(c.silent ? -405 : -102);
+        const QStringList lines = memo->toPlainText().split('\n');
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(c.set ? "Set: " : "Get: ")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromStdString(message))) << lines[0].toStdString();
+        EXPECT_EQ(dialogs.Texts(), QStringList{QString::fromStdString(message)});
+        EXPECT_EQ(HvSNMPRequest2Controls::FailureCount(), failures + 1);
+        if (!c.set) {
+            EXPECT_EQ(name->text(), "");
+            EXPECT_EQ(spare->text(), "(NULL)");
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(memo->toPlainText().split('\n').size(), 1);
+    }
+}
+
+TEST_F(AgentBindingTest, PageTextsFollowTheLogLineAndBackgroundReadsShowNoBox) {
+    HvSNMPRequest2Edits b(&page);
+    Load(b, kScalars, SVT_SV, 0);
+    b.Asynchronous = 0;
+    auto* name = new QLineEdit(&page);
+    b.BindFormat(1, "%s", name);
+    QPlainTextEdit memo;
+    b.SetStatusControl(&memo);
+    b.Texts = {"Get OK!", "Get Error!", "Setting Success!", "Setting Error!"};
+    ASSERT_TRUE(b.Get());
+    ASSERT_TRUE(b.Set());
+    const QStringList ok = memo.toPlainText().split('\n');
+    ASSERT_EQ(ok.size(), 4);
+    EXPECT_TRUE(ok[0].startsWith("Get: (HvSNMP++) Ok!")) << ok[0].toStdString();
+    EXPECT_EQ(ok[1], "Get OK!");
+    EXPECT_TRUE(ok[2].startsWith("Set: (HvSNMP++) Ok!")) << ok[2].toStdString();
+    EXPECT_EQ(ok[3], "Setting Success!");
+
+    memo.clear();
+    b.ErrorBox = false;
+    b.Request.Port = std::uint16_t(tarvo::test::FreeUdpPort());
+    b.Request.Timeout = 10;
+    b.Request.Retries = 0;
+    EXPECT_FALSE(b.Get());
+    EXPECT_FALSE(b.Set());
+    const QStringList failed = memo.toPlainText().split('\n');
+    ASSERT_EQ(failed.size(), 4);
+    EXPECT_EQ(failed[1], "Get Error!");
+    EXPECT_EQ(failed[3], "Setting Error!");
+    EXPECT_TRUE(dialogs.Boxes().isEmpty());
 }
 
 }  // namespace

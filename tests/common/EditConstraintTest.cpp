@@ -9,6 +9,7 @@
 #include "HvEditConstraint.h"
 #include "HvException.h"
 #include "HvScriptedDialogs.h"
+#include "HvTypingLimit.h"
 #include "TestSupport.h"
 
 namespace {
@@ -118,7 +119,6 @@ TEST_F(EditConstraintTest, ExitValidationMessagesAndPlaceholders) {
         SCOPED_TRACE(c.specifier + std::string(" left with ") + c.text);
         dialogs.Clear();
         constraint.AddSpecifier(c.specifier, edit);
-        edit->setMaxLength(32767);  // let the test type past the length limit
         edit->setText(c.text);
         Leave(edit);
         if (*c.message == 0) {
@@ -130,6 +130,30 @@ TEST_F(EditConstraintTest, ExitValidationMessagesAndPlaceholders) {
         EXPECT_EQ(dialogs.Boxes()[0].caption, HvDialogs::ProgramFileName());
         EXPECT_EQ(dialogs.Boxes()[0].parent, &page);
     }
+}
+
+// The length limits typing only: a longer value the program sets is shown whole (the page's
+// own check refuses it on Save), and the user may shorten it but not lengthen it.
+TEST_F(EditConstraintTest, LengthLimitsTypingButNeverCutsAValueSetByTheProgram) {
+    ShowAndFocus();
+    constraint.AddSpecifier("%s{l8}", edit);
+    edit->setText("123456789A");
+    EXPECT_EQ(edit->text(), "123456789A");
+    edit->end(false);
+    QTest::keyClicks(edit, "B");
+    EXPECT_EQ(edit->text(), "123456789A");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "123456789");
+    edit->clear();
+    QTest::keyClicks(edit, "abcdefghij");
+    EXPECT_EQ(edit->text(), "abcdefgh");
+
+    // A page's own limit set after binding behaves the same way.
+    HvTypingLimit::Set(next, 3);
+    next->setText("12345");
+    EXPECT_EQ(next->text(), "12345");
+    HvTypingLimit::Set(next, 0);
+    EXPECT_EQ(HvTypingLimit::Of(next), 0);
 }
 
 TEST_F(EditConstraintTest, FailedExitRestoresLastValidText) {
@@ -183,7 +207,7 @@ TEST_F(EditConstraintTest, SpecifierOptionsAreParsed) {
     EXPECT_EQ(n.maximum, 255);
 
     constraint.AddFormat("%u{w80l3a}%s{e;}", {edit, next});
-    EXPECT_EQ(edit->maxLength(), 3);
+    EXPECT_EQ(HvTypingLimit::Of(edit), 3);
     EXPECT_EQ(edit->width(), 80);
     EXPECT_EQ(constraint.Find(edit)->lengthFlags, _EditConstraint_s::AutoAdvance);
     EXPECT_EQ(constraint.Find(next)->exitCharacter, u';');

@@ -1,14 +1,17 @@
 # tarvo_library(<target> DEPS <targets...>)
-# A subsystem library built from every .cpp/.h in the calling folder (not recursive),
-# so adding a class is adding its two files.
+# A subsystem library built from every .cpp/.h/.ui in the calling folder (not recursive),
+# so adding a class is adding its two files (three with a Designer form: ClassName.ui, whose
+# generated ui_ClassName.h the class includes).
 function(tarvo_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
   if(srcs)
-    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
     add_library(${target} STATIC ${all})
+    set_target_properties(${target} PROPERTIES AUTOUIC ON)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   else()

@@ -7,10 +7,13 @@
 
 #include <QVBoxLayout>
 
+#include <exception>
+
 HvPage::HvPage(QWidget* parent, const char* objectName, const QString& title)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), StatusBar(new HvStatusBar(this)) {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(title);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
 }
 
 HvPage::~HvPage() = default;
@@ -22,7 +25,22 @@ void HvPage::SetBody(std::initializer_list<QLayout*> parts) {
     layout->addWidget(StatusBar);
 }
 
+void HvPage::UseFormStatusBar(HvStatusBar* formStatusBar) {
+    delete StatusBar;
+    StatusBar = formStatusBar;
+}
+
 void HvPage::ShowError(const HvException& e) { StatusBar->SetSimpleText(QString::fromStdString(e.Text())); }
+
+void HvPage::Guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const HvException& e) {
+        ShowError(e);
+    } catch (const std::exception& e) {
+        StatusBar->SetSimpleText(QString::fromLocal8Bit(e.what()));
+    }
+}
 
 std::unique_ptr<HvSNMPRequest2Edits> HvPage::NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType,
                                                         bool synchronous) {

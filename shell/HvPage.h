@@ -3,7 +3,10 @@
 // also shows the framework's errors, and the way a page loads a variable table into a binding.
 #include <QDialog>
 
+#include <QAbstractButton>
+
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -27,12 +30,25 @@ public:
         return w;
     }
 
+    // The framework's error text in the status line.
+    void ShowError(const HvException& e);
+    // Runs a handler; a framework failure in it becomes the page's error text instead of
+    // unwinding through Qt's event loop. Every handler Qt calls goes through it.
+    void Guard(const std::function<void()>& handler);
+    // Connects a button's click to a handler of the page, guarded.
+    template <typename Page>
+    void OnClick(QAbstractButton* button, void (Page::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { Guard([this, handler] { (static_cast<Page*>(this)->*handler)(); }); });
+    }
+
 protected:
     HvPage(QWidget* parent, const char* objectName, const QString& title);
 
     // Stacks the parts top to bottom with the status line under them.
     void SetBody(std::initializer_list<QLayout*> parts);
-    void ShowError(const HvException& e);
+    // A page laid out by its Designer form uses the form's status bar (named "StatusBar").
+    void UseFormStatusBar(HvStatusBar* formStatusBar);
     // A binding over the given table; a synchronous one waits up to ten seconds.
     std::unique_ptr<HvSNMPRequest2Edits> NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous);
 };

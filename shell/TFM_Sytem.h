@@ -4,10 +4,14 @@
 #include "HvPage.h"
 
 #include <memory>
+#include <vector>
 
+struct HvSNMPVarDef;
 class HvSNMPRequest2Edits;
 class QComboBox;
-class QPushButton;
+namespace Ui {
+class FM_Sytem;
+}
 
 class TFM_Sytem : public HvPage {
     Q_OBJECT
@@ -15,12 +19,8 @@ public:
     explicit TFM_Sytem(QWidget* parent = nullptr);
     ~TFM_Sytem() override;
 
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Bt_LanguageClear;
-    QComboBox* CB_Restart;
-    QComboBox* CB_Restore;
-    QComboBox* Cbox_LanguagePack;
+    // Every variable table the page reads or writes.
+    static std::vector<const HvSNMPVarDef*> VarTables();
 
     void Button1Click();
     void Button2Click();
@@ -29,8 +29,7 @@ public:
 private:
     // Selects the command, leaves only that item writable and asks; false when cancelled.
     bool Prepare(int item, QComboBox* combo, const char* choice, const QString& question);
-    bool Write();
-    void Wait(const QString& caption, const QString* line3);
 
+    std::unique_ptr<Ui::FM_Sytem> ui_;
     std::unique_ptr<HvSNMPRequest2Edits> request_;
 };

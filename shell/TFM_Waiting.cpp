@@ -3,80 +3,71 @@
 #include "HvDialogs.h"
 #include "HvException.h"
 #include "HvLamp.h"
-#include "HvOptionList.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
+#include "HvTftpVars.h"
+
+#include "ui_TFM_Waiting.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
-using namespace HvSyntax;
-using namespace HvAccess;
-
 const HvLamp* g_defaultLamp = nullptr;
-
-const HvOptionPair kUpgradeCommands[] = {
-    {1, "Firmwareupdate"},        {2, "configSetting"}, {3, "Configsave"}, {4, "Reboot"}, {6, "Nothing"},
-    {7, "certificateFileUpdate"}, {8, "keyFileUpdate"}, {9, "getacl"},     {0, nullptr},
-};
-const HvOptionList kUpgradeCommandList(kUpgradeCommands);
-
-const HvSNMPVarDef kRestartVars[] = {
-    {"1.3.6.1.4.1.171.10.37.35.4.3.2.5", "tftpUpgradeSettingCommand", integer, readwrite, &kUpgradeCommandList},
-    {},
-};
 }  // namespace
 
 void TFM_Waiting::SetDefaultDeviceLamp(const HvLamp* lamp) { g_defaultLamp = lamp; }
 
 TFM_Waiting::TFM_Waiting(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
-      Label1(new QLabel(QStringLiteral("Please wait for"), this)),
-      La_Time(new QLabel(this)),
-      seconds(new QLabel(QStringLiteral("seconds."), this)),
-      Label2(new QLabel(QStringLiteral("Settings saved."), this)),
-      Label3(new QLabel(QStringLiteral("The device is restarting."), this)),
-      Ed_Reboot(new QLineEdit(this)),
       Timer1(new QTimer(this)),
-      DeviceLamp(g_defaultLamp) {
-    setObjectName(QStringLiteral("FM_Waiting"));
-    setWindowTitle(QStringLiteral("Please wait"));
-    setModal(true);
-    Ed_Reboot->setObjectName(QStringLiteral("Ed_Reboot"));
-    Ed_Reboot->hide();
-    La_Time->setObjectName(QStringLiteral("La_Time"));
-    La_Time->setMinimumWidth(24);
-    La_Time->setAlignment(Qt::AlignCenter);
-
-    auto* countLine = new QHBoxLayout;
-    countLine->addWidget(Label1);
-    countLine->addWidget(La_Time);
-    countLine->addWidget(seconds);
-    countLine->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 18, 24, 18);
-    layout->addLayout(countLine);
-    layout->addWidget(Label2);
-    layout->addWidget(Label3);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
+      DeviceLamp(g_defaultLamp),
+      ui_(std::make_unique<Ui::FM_Waiting>()) {
+    ui_->setupUi(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TickMs);
     connect(Timer1, &QTimer::timeout, this, &TFM_Waiting::Timer1Timer);
     Timer1->start();
 }
 
-TFM_Waiting::~TFM_Waiting() = default;
+TFM_Waiting::~TFM_Waiting() {
+    if (progressOf_) progressOf_->setEnabled(true);
+}
+
+void TFM_Waiting::Run(QWidget* parent, int countDown, const QString& caption, const QString& line2,
+                      const QString& line3, bool ownReboot) {
+    TFM_Waiting waiting(parent);
+    waiting.CountDown = countDown;
+    waiting.OwnReboot = ownReboot;
+    if (!caption.isEmpty()) waiting.setWindowTitle(caption);
+    if (!line2.isEmpty()) waiting.ui_->Label2->setText(line2);
+    if (!line3.isEmpty()) waiting.ui_->Label3->setText(line3);
+    waiting.exec();
+}
+
+std::unique_ptr<TFM_Waiting> TFM_Waiting::ShowProgress(QWidget* parent, const QString& line2, const QString& line3) {
+    auto note = std::make_unique<TFM_Waiting>(parent);
+    note->ui_->Label2->setText(line2);
+    note->ui_->Label3->setText(line3);
+    note->ui_->Label1->hide();
+    note->ui_->seconds->hide();
+    note->OwnReboot = false;
+    note->Timer1->stop();
+    note->setModal(false);
+    note->show();
+    if (parent) {
+        parent->setEnabled(false);
+        note->progressOf_ = parent;
+    }
+    note->setEnabled(true);
+    return note;
+}
 
 bool TFM_Waiting::DeviceAnswers() const { return DeviceLamp && DeviceLamp->IsLime(); }
 
 void TFM_Waiting::showEvent(QShowEvent* event) {
     // The count is visible from the start rather than only after the first tick.
-    La_Time->setText(QString::number(CountDown));
+    ui_->La_Time->setText(QString::number(CountDown));
     if (QWidget* owner = parentWidget()) {
         // Centred on the main window, also when a page opened from it is the parent.
         while (owner->parentWidget())
@@ -89,7 +80,7 @@ void TFM_Waiting::showEvent(QShowEvent* event) {
 void TFM_Waiting::Timer1Timer() {
     if (CountDown != 1 || DeviceAnswers()) {
         --CountDown;
-        La_Time->setText(QString::number(CountDown));
+        ui_->La_Time->setText(QString::number(CountDown));
     } else {
         ++HoldCount;
     }
@@ -126,9 +117,9 @@ void TFM_Waiting::SendRestart() {
     // Runs from the timer: a framework failure must end here, not in the event loop.
     try {
         rebootRequest_ = std::make_unique<HvSNMPRequest2Edits>(this);
-        rebootRequest_->Request.VarList = HvSNMPVarList(kRestartVars, SVT_SV);
-        rebootRequest_->BindFormat(0, QStringLiteral("%s"), Ed_Reboot);
-        Ed_Reboot->setText(QStringLiteral("reboot"));
+        rebootRequest_->Request.VarList = HvSNMPVarList(kUpgradeCommandVars, SVT_SV);
+        rebootRequest_->BindFormat(0, QStringLiteral("%s"), ui_->Ed_Reboot);
+        ui_->Ed_Reboot->setText(QStringLiteral("reboot"));
         rebootRequest_->Set(1, 1, {}, nullptr);
     } catch (const HvException& e) {
         HvDialogs::FrameworkMessage(this, QString::fromStdString(e.Text()));

@@ -3,14 +3,16 @@
 // device answers again (the main window's 2.4 GHz lamp is lime) and late, six ticks after
 // reaching 1, when it never does. Optionally it sends the restart command itself.
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
 class HvLamp;
 class HvSNMPRequest2Edits;
-class QLabel;
-class QLineEdit;
 class QTimer;
+namespace Ui {
+class FM_Waiting;
+}
 
 class TFM_Waiting : public QDialog {
     Q_OBJECT
@@ -21,13 +23,15 @@ public:
     // The lamp every new dialog watches; the main window registers its 2.4 GHz lamp.
     static void SetDefaultDeviceLamp(const HvLamp* lamp);
 
-    QLabel* Label1;
-    QLabel* La_Time;
-    QLabel* seconds;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLineEdit* Ed_Reboot;
-    // Ticks every TickMs; public so that callers can stop it for a progress note.
+    // The countdown in one call: shown modally until it ends. Empty texts keep the dialog's
+    // own caption and lines.
+    static void Run(QWidget* parent, int countDown, const QString& caption, const QString& line2, const QString& line3,
+                    bool ownReboot = false);
+    // The modeless progress note: no count and no timer, the parent disabled while it shows.
+    // Destroying the note enables the parent again.
+    static std::unique_ptr<TFM_Waiting> ShowProgress(QWidget* parent, const QString& line2, const QString& line3);
+
+    // Ticks every TickMs; public so that tests can drive the ticks by hand.
     QTimer* Timer1;
     // Interval of every new dialog's timer: 1200 ms; tests lower it to run countdowns fast.
     static inline int TickMs = 1200;
@@ -54,5 +58,7 @@ private:
     bool DeviceAnswers() const;
     void SendRestart();
 
+    std::unique_ptr<Ui::FM_Waiting> ui_;
     std::unique_ptr<HvSNMPRequest2Edits> rebootRequest_;
+    QPointer<QWidget> progressOf_;  // the parent a progress note disabled
 };

@@ -239,6 +239,7 @@ void TMainForm::BuildRequests() {
         auto r = std::make_unique<HvSNMPRequest2Edits>(this);
         r->Request.VarList = HvSNMPVarList(defs, type);
         r->Asynchronous = 0;
+        r->ErrorBox = false;  // background reads: a failure shows as "(NULL)" in the fields
         return r;
     };
     lanRequest_ = makeRequest(kLanVars, MVT_SV);
@@ -253,6 +254,7 @@ void TMainForm::BuildRequests() {
 
     commandRequest_ = makeRequest(kCommandVars, SVT_SV);
     commandRequest_->Request.Timeout = 10000;
+    commandRequest_->ErrorBox = true;  // a refused command is reported
     commandRequest_->BindComboBox(0, Cbox_SaveAct);
     commandRequest_->BindComboBox(1, Cbox_Discard);
     commandRequest_->BindComboBox(2, Cbox_Restart);
@@ -341,22 +343,18 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::RunCommand(const char* saveAct, const char* discard, int count, const QString& line2) {
-    if (commandRequest_) {
-        kApplyOptions.SelectIn(*Cbox_SaveAct, saveAct);
-        kApplyOptions.SelectIn(*Cbox_Discard, discard);
-        kRebootOptions.SelectIn(*Cbox_Restart, "nothing");
-        try {
-            commandRequest_->Set(1, 1, {}, nullptr);
-        } catch (const HvException& e) {
-            HvDialogs::FrameworkMessage(this, QString::fromStdString(e.Text()));
-        }
+    // A command the device refused (reported by the binding) has nothing to wait for.
+    if (!commandRequest_) return;
+    kApplyOptions.SelectIn(*Cbox_SaveAct, saveAct);
+    kApplyOptions.SelectIn(*Cbox_Discard, discard);
+    kRebootOptions.SelectIn(*Cbox_Restart, "nothing");
+    try {
+        if (!commandRequest_->Set(1, 1, {}, nullptr)) return;
+    } catch (const HvException& e) {
+        HvDialogs::FrameworkMessage(this, QString::fromStdString(e.Text()));
+        return;
     }
-    TFM_Waiting waiting(this);
-    waiting.OwnReboot = false;
-    waiting.CountDown = count;
-    waiting.Label2->setText(line2);
-    waiting.Label3->setText(kPowerOffLine);
-    waiting.exec();
+    TFM_Waiting::Run(this, count, {}, line2, kPowerOffLine);
 }
 
 void TMainForm::SaveandActivate1Click() {

@@ -1,21 +1,18 @@
 #include "TFM_Information.h"
 
-#include "HvDialogs.h"
-#include "HvException.h"
 #include "HvInputChecks.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
+#include "HvSaveChecks.h"
 #include "HvStatusBar.h"
-
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
+#include "HvTypingLimit.h"
+#include "ui_TFM_Information.h"
 
 namespace {
 using namespace HvSyntax;
 using namespace HvAccess;
 
+// The system group, one request.
 const HvSNMPVarDef kSystemVars[] = {
     {"1.3.6.1.2.1.1.1", "systemDescr", displaystr, readonly},
     {"1.3.6.1.2.1.1.2", "systemObjectID", objectid, readonly},
@@ -25,116 +22,71 @@ const HvSNMPVarDef kSystemVars[] = {
     {"1.3.6.1.2.1.1.6", "systemLocation", displaystr, readwrite},
     {},
 };
+enum SystemItem { systemDescr, systemObjectID, systemUpTime, systemContact, systemName, systemLocation };
 
-QLineEdit* Edit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setMinimumWidth(320);
-    return e;
-}
+const QString kWarning = QStringLiteral("Warning");
+const QString kError = QStringLiteral("Error");
 }  // namespace
 
 TFM_Information::TFM_Information(QWidget* parent)
     : HvPage(parent, "FM_Information", QStringLiteral("Home \\ Information")),
-      Ed_SD(Named(Edit(this), "Ed_SD")),
-      Ed_SO(Named(Edit(this), "Ed_SO")),
-      Ed_SU(Named(Edit(this), "Ed_SU")),
-      Ed_SC(Named(Edit(this), "Ed_SC")),
-      Ed_SN(Named(Edit(this), "Ed_SN")),
-      Ed_SL(Named(Edit(this), "Ed_SL")),
-      Btn_Re(Named(new QPushButton(QStringLiteral("Refresh"), this), "Btn_Re")),
-      Btn_Sa(Named(new QPushButton(QStringLiteral("Save"), this), "Btn_Sa")) {
-    for (QLineEdit* e : {Ed_SD, Ed_SO, Ed_SU}) {
-        e->setReadOnly(true);
-        e->setEnabled(false);
-    }
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("System Description:"), Ed_SD);
-    form->addRow(QStringLiteral("System Object ID:"), Ed_SO);
-    form->addRow(QStringLiteral("System Uptime:"), Ed_SU);
-    form->addRow(QStringLiteral("System Contact:"), Ed_SC);
-    form->addRow(QStringLiteral("System Name:"), Ed_SN);
-    form->addRow(QStringLiteral("System Location:"), Ed_SL);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_Re);
-    buttons->addWidget(Btn_Sa);
-    SetBody({form, buttons});
-
-    connect(Btn_Re, &QPushButton::clicked, this, &TFM_Information::Btn_ReClick);
-    connect(Btn_Sa, &QPushButton::clicked, this, &TFM_Information::Btn_SaClick);
-    FormCreate();
+      ui_(std::make_unique<Ui::FM_Information>()) {
+    ui_->setupUi(this);
+    UseFormStatusBar(ui_->StatusBar);
+    OnClick(ui_->Btn_Re, &TFM_Information::Btn_ReClick);
+    OnClick(ui_->Btn_Sa, &TFM_Information::Btn_SaClick);
+    Guard([this] { FormCreate(); });
+    HvTypingLimit::Set(ui_->Ed_SC, 255);
+    HvTypingLimit::Set(ui_->Ed_SN, 32);
+    HvTypingLimit::Set(ui_->Ed_SL, 32);
 }
 
 TFM_Information::~TFM_Information() = default;
 
+std::vector<const HvSNMPVarDef*> TFM_Information::VarTables() { return {kSystemVars}; }
+
 void TFM_Information::FormCreate() {
-    try {
-        request_ = NewRequest(kSystemVars, SVT_SV, false);
-        request_->Request.Timeout = 3000;
-        QLineEdit* const edits[] = {Ed_SD, Ed_SO, Ed_SU, Ed_SC, Ed_SN, Ed_SL};
-        for (int i = 0; i < 6; ++i)
-            request_->BindFormat(i, QStringLiteral("%s"), edits[i]);
-        request_->SetStatusControl(StatusBar);
-        // The results arrive later; the page's own texts follow the request's status line.
-        request_->OnGetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
-            if (e.Code == 0 && reportGetOk_) StatusBar->SetSimpleText(QStringLiteral("Get OK!"));
-        };
-        request_->OnSetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
-            if (e.Code == 0) StatusBar->SetSimpleText(QStringLiteral("Save OK!"));
-        };
-        request_->Get();
-    } catch (const HvException& e) {
-        ShowError(e);
-    }
-    Ed_SC->setMaxLength(255);
-    Ed_SN->setMaxLength(32);
-    Ed_SL->setMaxLength(32);
+    request_ = NewRequest(kSystemVars, SVT_SV, false);
+    request_->Request.Timeout = 3000;
+    const QString s = QStringLiteral("%s");
+    request_->BindFormat(systemDescr, s, ui_->Ed_SD);
+    request_->BindFormat(systemObjectID, s, ui_->Ed_SO);
+    request_->BindFormat(systemUpTime, s, ui_->Ed_SU);
+    request_->BindFormat(systemContact, s, ui_->Ed_SC);
+    request_->BindFormat(systemName, s, ui_->Ed_SN);
+    request_->BindFormat(systemLocation, s, ui_->Ed_SL);
+    request_->SetStatusControl(StatusBar);
+    request_->Texts.SetOk = QStringLiteral("Save OK!");
+    request_->Get();
 }
 
 void TFM_Information::Btn_ReClick() {
     if (!request_) return;
-    reportGetOk_ = true;
-    try {
-        request_->Get();
-    } catch (const HvException& e) {
-        ShowError(e);
-    }
-}
-
-bool TFM_Information::Refuse(const QString& title, const QString& text, QLineEdit* focus) {
-    HvDialogs::Message(this, title, text);
-    if (focus) focus->setFocus();
-    return false;
+    // Only a refresh the user asked for ends in the page's own text.
+    request_->Texts.GetOk = QStringLiteral("Get OK!");
+    request_->Get();
 }
 
 void TFM_Information::Btn_SaClick() {
-    const QString warning = QStringLiteral("Warning");
-    const QString error = QStringLiteral("Error");
-    const QString name = Ed_SN->text();
-    const QString location = Ed_SL->text();
-    const QString contact = Ed_SC->text();
+    const QString name = ui_->Ed_SN->text();
+    const QString location = ui_->Ed_SL->text();
+    const QString contact = ui_->Ed_SC->text();
     const bool valid =
-        (!name.isEmpty() || Refuse(warning, QStringLiteral("The System Name field can not be blank!"), Ed_SN)) &&
-        (contact.size() <= 255 ||
-         Refuse(error, QStringLiteral("The Max Lengh of the SystemContact is 255."), nullptr)) &&
-        (name.size() <= 32 || Refuse(error, QStringLiteral("The Max Lengh of the SystemName is 32."), nullptr)) &&
-        (location.size() <= 32 ||
-         Refuse(error, QStringLiteral("The Max Lengh of the SystemLocation is 32."), nullptr)) &&
-        (!name.startsWith(u' ') ||
-         Refuse(warning, QStringLiteral("The first character of System Name can not be blank!"), Ed_SN)) &&
-        (!location.startsWith(u' ') ||
-         Refuse(warning, QStringLiteral("The first character of Location can not be blank!"), Ed_SL)) &&
-        (HvInputChecks::IsAsciiText(location) ||
-         Refuse(warning, QStringLiteral("Please input valid Location!"), Ed_SL)) &&
-        (HvInputChecks::IsAsciiText(name) ||
-         Refuse(warning, QStringLiteral("Please input valid System Name!"), Ed_SN)) &&
-        (HvInputChecks::IsAsciiText(contact) ||
-         Refuse(warning, QStringLiteral("Please input valid System Contact!"), Ed_SC));
+        HvSaveChecks(this)
+            .Require(!name.isEmpty(), kWarning, QStringLiteral("The System Name field can not be blank!"), ui_->Ed_SN)
+            .Require(contact.size() <= 255, kError, QStringLiteral("The Max Lengh of the SystemContact is 255."))
+            .Require(name.size() <= 32, kError, QStringLiteral("The Max Lengh of the SystemName is 32."))
+            .Require(location.size() <= 32, kError, QStringLiteral("The Max Lengh of the SystemLocation is 32."))
+            .Require(!name.startsWith(u' '), kWarning,
+                     QStringLiteral("The first character of System Name can not be blank!"), ui_->Ed_SN)
+            .Require(!location.startsWith(u' '), kWarning,
+                     QStringLiteral("The first character of Location can not be blank!"), ui_->Ed_SL)
+            .Require(HvInputChecks::IsAsciiText(location), kWarning, QStringLiteral("Please input valid Location!"),
+                     ui_->Ed_SL)
+            .Require(HvInputChecks::IsAsciiText(name), kWarning, QStringLiteral("Please input valid System Name!"),
+                     ui_->Ed_SN)
+            .Require(HvInputChecks::IsAsciiText(contact), kWarning,
+                     QStringLiteral("Please input valid System Contact!"), ui_->Ed_SC);
     if (!valid || !request_) return;
-    try {
-        request_->Set(1, 1, {}, nullptr);
-    } catch (const HvException& e) {
-        ShowError(e);
-    }
+    request_->Set();
 }

@@ -4,10 +4,13 @@
 #include "HvPage.h"
 
 #include <memory>
+#include <vector>
 
+struct HvSNMPVarDef;
 class HvSNMPRequest2Edits;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class FM_Information;
+}
 
 class TFM_Information : public HvPage {
     Q_OBJECT
@@ -15,22 +18,14 @@ public:
     explicit TFM_Information(QWidget* parent = nullptr);
     ~TFM_Information() override;
 
-    QLineEdit* Ed_SD;
-    QLineEdit* Ed_SO;
-    QLineEdit* Ed_SU;
-    QLineEdit* Ed_SC;
-    QLineEdit* Ed_SN;
-    QLineEdit* Ed_SL;
-    QPushButton* Btn_Re;
-    QPushButton* Btn_Sa;
-
-    void Btn_ReClick();
-    void Btn_SaClick();
+    // Every variable table the page reads or writes.
+    static std::vector<const HvSNMPVarDef*> VarTables();
 
 private:
     void FormCreate();
-    bool Refuse(const QString& title, const QString& text, QLineEdit* focus);
+    void Btn_ReClick();
+    void Btn_SaClick();
 
+    std::unique_ptr<Ui::FM_Information> ui_;
     std::unique_ptr<HvSNMPRequest2Edits> request_;
-    bool reportGetOk_ = false;
 };

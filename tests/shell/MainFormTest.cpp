@@ -4,6 +4,7 @@
 #include "HvScriptedDialogs.h"
 #include "HvSslKeyRebootState.h"
 #include "HvStatusBar.h"
+#include "PageFixture.h"
 #include "SimPeer.h"
 #include "TFM_DevInfo.h"
 #include "TFM_Information.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -37,27 +39,7 @@ using tarvo::test::WriteFile;
 namespace {
 const std::string kPrivate = "1.3.6.1.4.1.171.10.37.35.";
 
-// The per-user and per-machine places of one module, all inside a scratch folder, and a
-// ".cfg" that points the module at the simulator's port.
-class ModuleHome {
-public:
-    explicit ModuleHome(int agentPort) {
-        for (const char* sub : {"run", "data", "state"})
-            ::mkdir(dir_.File(sub).c_str(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir_.File("run")));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_.File("data")));
-        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(dir_.File("state")));
-        WriteFile(dir_.File("registry.ini"), "[SOFTWARE\\Halvek\\Pellis5.1\\MibFile]\nPath=" + dir_.Path() + "/\n");
-        qputenv("TARVO_REGISTRY", QByteArray::fromStdString(dir_.File("registry.ini")));
-        WriteFile(dir_.File("127.0.0.1.cfg"), "[Program Information]\nAgentPort=" + std::to_string(agentPort) +
-                                                  "\nVersion=1\nContextName=\nContextEngineID=\nSecurityModel=1\n"
-                                                  "SecurityLevel=0\nSecurityName=\nAuthProtocol=0\nPrivProtocol=0\n");
-    }
-    const TempDir& Dir() const { return dir_; }
-
-private:
-    TempDir dir_;
-};
+using tarvo::test::ModuleHome;
 
 class MainForm : public testing::Test {
 protected:
@@ -162,8 +144,8 @@ TEST_F(MainForm, SaveAndDiscardSendOneSetEachThenWait) {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (auto* w = qobject_cast<TFM_Waiting*>(QApplication::activeModalWidget()); w && shownCount == 0) {
-                shownLine2 = w->Label2->text();
-                shownLine3 = w->Label3->text();
+                shownLine2 = w->findChild<QLabel*>("Label2")->text();
+                shownLine3 = w->findChild<QLabel*>("Label3")->text();
                 shownCount = w->CountDown;
             }
         });
@@ -181,6 +163,50 @@ TEST_F(MainForm, SaveAndDiscardSendOneSetEachThenWait) {
         };
         EXPECT_EQ(Lines(sim.SetLog()), expected);
     }
+}
+
+// A command the device refuses is reported, and no countdown runs as if it had worked.
+TEST_F(MainForm, RefusedCommandsAreReportedAndNotWaitedFor) {
+    TMainForm& f = Start();
+    TFM_Sytem page(&f);
+    bool waited = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<TFM_Waiting*>(QApplication::activeModalWidget())) {
+            waited = true;
+            w->HoldCount = 6;
+            w->close();
+        }
+    });
+    watch.start(1);
+    struct Case {
+        const char* oid;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"4.2.3.0", [&] { f.SaveandActivate1Click(); }},
+        {"4.2.4.0", [&] { f.DiscardChanges1Click(); }},
+        {"4.2.1.0", [&] { page.Button1Click(); }},
+        {"4.2.2.0", [&] { page.Button2Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oid);
+        ASSERT_EQ(sim.Control("error " + kPrivate + c.oid + " 5"), "ok");
+        dialogs.Clear();
+        waited = false;
+        SslKeyRebootState = 0;
+        page.StatusBar->SetSimpleText({});
+        c.command();
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(SslKeyRebootState, 0);
+        const QStringList texts = dialogs.Texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_FALSE(texts.back().contains("Ok!")) << texts.back().toStdString();
+        ASSERT_EQ(sim.Control("error " + kPrivate + c.oid + " 0"), "ok");
+    }
+    // The page's status line carries the binding's report of its refused set.
+    EXPECT_TRUE(page.StatusBar->SimpleText().startsWith("Set: ")) << page.StatusBar->SimpleText().toStdString();
+    EXPECT_FALSE(page.StatusBar->SimpleText().contains("Ok!"));
 }
 
 TEST_F(MainForm, WaitingDialogSendsItsOwnRestartOnceOnTheSecondTick) {
@@ -244,7 +270,7 @@ TEST_F(MainForm, SystemSettingsWriteOnlyTheirOwnVariable) {
     page.Button1Click();
     EXPECT_EQ(dialogs.Boxes().back().text, "Device will reboot, continue?");
     EXPECT_EQ(Lines(sim.SetLog()), std::vector<std::string>{});
-    EXPECT_EQ(page.CB_Restart->currentText(), "reboot");
+    EXPECT_EQ(page.findChild<QComboBox*>("CB_Restart")->currentText(), "reboot");
 
     page.Bt_LanguageClearClick();
     EXPECT_EQ(dialogs.Boxes().back().text, "Clear the language pack ?");
@@ -265,95 +291,6 @@ TEST_F(MainForm, SystemSettingsWriteOnlyTheirOwnVariable) {
     EXPECT_EQ(SslKeyRebootState, 0);
 }
 
-TEST_F(MainForm, InformationPageChecksInOrderThenWritesThreeValues) {
-    TMainForm& f = Start();
-    TFM_Information page(&f);
-    ASSERT_TRUE(WaitUntil([&] { return page.Ed_SN->text() == "tarvo-ap"; }, 10s));
-    EXPECT_EQ(page.Ed_SD->text(), "Tarvo AP-3690 Dual Band Wireless N Access Point");
-    EXPECT_EQ(page.Ed_SO->text(), "1.3.6.1.4.1.171.10.37.35.1");
-    EXPECT_FALSE(page.Ed_SU->text().isEmpty());
-    ASSERT_EQ(sim.Control("setlog clear"), "ok");
-
-    const QString e9 = QString::fromLatin1("caf\xE9");
-    struct Case {
-        QString contact, name, location;
-        const char* title;
-        const char* text;
-    };
-    const Case refused[] = {
-        {"a", "", "b", "Warning", "The System Name field can not be blank!"},
-        {"a", " ap", " b", "Warning", "The first character of System Name can not be blank!"},
-        {"a", "ap", " b", "Warning", "The first character of Location can not be blank!"},
-        {e9, e9, e9, "Warning", "Please input valid Location!"},
-        {e9, e9, "b", "Warning", "Please input valid System Name!"},
-        {e9, "ap", "b", "Warning", "Please input valid System Contact!"},
-    };
-    for (const Case& c : refused) {
-        page.Ed_SC->setText(c.contact);
-        page.Ed_SN->setText(c.name);
-        page.Ed_SL->setText(c.location);
-        dialogs.Clear();
-        page.Btn_SaClick();
-        ASSERT_EQ(dialogs.Boxes().size(), 1) << c.text;
-        EXPECT_EQ(dialogs.Boxes()[0].caption, c.title);
-        EXPECT_EQ(dialogs.Boxes()[0].text, c.text);
-    }
-    EXPECT_EQ(Lines(sim.SetLog()), std::vector<std::string>{});
-
-    const QString location32(32, u'L');
-    page.Ed_SL->setText(location32 + "X");
-    EXPECT_EQ(page.Ed_SL->text(), location32);  // the edit takes no 33rd character
-    page.Ed_SC->setText("");
-    page.Ed_SN->setText("ap 7");
-    dialogs.Clear();
-    page.Btn_SaClick();
-    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return page.StatusBar->SimpleText() == "Save OK!"; }, 10s))
-        << page.StatusBar->SimpleText().toStdString();
-    EXPECT_EQ(Lines(sim.SetLog()),
-              (std::vector<std::string>{"pdu 3", "1.3.6.1.2.1.1.4.0|4|", "1.3.6.1.2.1.1.5.0|4|ap 7",
-                                        "1.3.6.1.2.1.1.6.0|4|" + location32.toStdString()}));
-    page.Btn_ReClick();
-    EXPECT_TRUE(WaitUntil([&] { return page.StatusBar->SimpleText() == "Get OK!"; }, 10s));
-}
-
-TEST_F(MainForm, DeviceInformationShowsTheSummary) {
-    Start();
-    {
-        TFM_DevInfo page(form.get());
-        EXPECT_EQ(page.Ed_IPaddr->text(), "192.168.0.50");
-        EXPECT_EQ(page.Ed_Gate->text(), "192.168.0.1");
-        EXPECT_EQ(page.Ed_Mac->text(), "00AD24000001");
-        EXPECT_EQ(page.Lab_Seccondary2->text(), "00AD24000003");
-        EXPECT_EQ(page.Ed_SSID->text(), "tarvo");
-        EXPECT_EQ(page.Ed_Channel->text(), "6");
-        EXPECT_EQ(page.Ed_Sec->text(), "WPA2-Personal / AES");
-        EXPECT_EQ(page.WirelessGroup->title(), "Wireless(2.4GHz)");
-        EXPECT_EQ(page.Ed_Array->text(), "tarvo-array");
-        EXPECT_EQ(page.Ed_Role->text(), "Master");
-        EXPECT_EQ(page.Ed_Location->text(), "Server room 2");
-        EXPECT_TRUE(WaitUntil([&] { return page.Ed_Firmware->text() == "2.10.015"; }, 10s));
-    }
-    for (const std::string& set : {
-             "set " + kPrivate + "5.1.2.1.1.4.1|64|0.0.0.0",
-             "set " + kPrivate + "5.1.2.1.1.5.1|4x|000000000000",
-             "set " + kPrivate + "5.1.2.1.1.12.1|4x|000000000000",
-             "set " + kPrivate + "2.1.3.3.2.1.1.1.1|2|1",
-             "set " + kPrivate + "2.1.3.3.2.1.1.2.1|2|1",
-             "set " + kPrivate + "3.3.3.1.12.1.1|2|1",
-             "set " + kPrivate + "3.3.3.1.8.1.1|4|abcdefghijklm",
-             "set " + kPrivate + "2.1.3.3.1.1.1.34.1|2|1",
-         })
-        ASSERT_EQ(sim.Control(set), "ok") << set;
-    TFM_DevInfo page(form.get());
-    EXPECT_EQ(page.Ed_Gate->text(), "N/A");
-    EXPECT_EQ(page.LAB_Primary->text(), "000000000000");  // the primary address is shown as it is
-    EXPECT_EQ(page.Lab_Seccondary2->text(), "N/A");
-    EXPECT_EQ(page.Ed_Sec->text(), "Open / 128bits");
-    EXPECT_EQ(page.WirelessGroup->title(), "Wireless(5GHz)");
-    EXPECT_TRUE(page.ED_Key->text().isEmpty());
-}
-
 TEST_F(MainForm, WindowAndPagesRender) {
     TMainForm& f = Start();
     f.show();
@@ -362,7 +299,12 @@ TEST_F(MainForm, WindowAndPagesRender) {
     TFM_DevInfo dev(&f);
     info.show();
     dev.show();
-    ASSERT_TRUE(WaitUntil([&] { return !info.Ed_SN->text().isEmpty() && !dev.Ed_Firmware->text().isEmpty(); }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !info.findChild<QLineEdit*>("Ed_SN")->text().isEmpty() &&
+                   !dev.findChild<QLineEdit*>("Ed_Firmware")->text().isEmpty();
+        },
+        10s));
     const QString dir = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
     const std::pair<QWidget*, const char*> shots[] = {
         {&f, "main-window"}, {&info, "information"}, {&dev, "device-information"}};

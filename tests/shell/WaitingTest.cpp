@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+QLabel* Label(const QWidget& dialog, const char* name) { return dialog.findChild<QLabel*>(name); }
+
 struct Waiting {
     HvLamp lamp{"2.4 GHz wireless"};
     TFM_Waiting dialog;
@@ -30,10 +32,10 @@ struct Waiting {
 
 TEST(Waiting, CountsDownToOneThenWaitsForTheLamp) {
     Waiting w(20);
-    EXPECT_EQ(w.dialog.La_Time->text(), "20");
+    EXPECT_EQ(Label(w.dialog, "La_Time")->text(), "20");
     EXPECT_EQ(w.TicksUntilClosed(19), -1);
     EXPECT_EQ(w.dialog.CountDown, 1);
-    EXPECT_EQ(w.dialog.La_Time->text(), "1");
+    EXPECT_EQ(Label(w.dialog, "La_Time")->text(), "1");
     // The lamp comes back two ticks later: the next tick ends the dialog.
     EXPECT_EQ(w.TicksUntilClosed(10, 3), 3);
     EXPECT_EQ(w.dialog.CountDown, 0);
@@ -43,7 +45,7 @@ TEST(Waiting, EndsOnTheSixthTickAtOneWhenTheDeviceNeverAnswers) {
     Waiting w(20);
     EXPECT_EQ(w.TicksUntilClosed(40), 25);
     EXPECT_EQ(w.dialog.HoldCount, 6);
-    EXPECT_EQ(w.dialog.La_Time->text(), "1");
+    EXPECT_EQ(Label(w.dialog, "La_Time")->text(), "1");
 }
 
 TEST(Waiting, WithoutALampItAlsoEndsAfterWaiting) {
@@ -105,10 +107,29 @@ TEST(Waiting, DefaultsAndTexts) {
     EXPECT_TRUE(dialog.OwnReboot);
     EXPECT_EQ(dialog.StartDelay, 2);
     EXPECT_EQ(dialog.Timer1->interval(), 1200);
-    EXPECT_EQ(dialog.Label1->text(), "Please wait for");
-    EXPECT_EQ(dialog.seconds->text(), "seconds.");
-    EXPECT_EQ(dialog.Label2->text(), "Settings saved.");
-    EXPECT_EQ(dialog.Label3->text(), "The device is restarting.");
+    EXPECT_EQ(Label(dialog, "Label1")->text(), "Please wait for");
+    EXPECT_EQ(Label(dialog, "seconds")->text(), "seconds.");
+    EXPECT_EQ(Label(dialog, "Label2")->text(), "Settings saved.");
+    EXPECT_EQ(Label(dialog, "Label3")->text(), "The device is restarting.");
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+}  // namespace
+
+namespace {
+TEST(Waiting, ProgressNoteDisablesItsPageUntilItGoes) {
+    QDialog page;
+    page.show();
+    auto note =
+        TFM_Waiting::ShowProgress(&page, "Updating firmware file now...", "Please DO NOT POWER OFF the device !");
+    EXPECT_FALSE(page.isEnabled());
+    EXPECT_TRUE(note->isEnabled());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(note->isModal());
+    EXPECT_FALSE(note->Timer1->isActive());
+    EXPECT_TRUE(Label(*note, "Label1")->isHidden());
+    EXPECT_TRUE(Label(*note, "seconds")->isHidden());
+    EXPECT_EQ(Label(*note, "Label2")->text(), "Updating firmware file now...");
+    note.reset();
+    EXPECT_TRUE(page.isEnabled());
 }
 }  // namespace

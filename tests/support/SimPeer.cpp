@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,12 +10,37 @@
 using namespace std::chrono_literals;
 using namespace tarvo::test;
 
-SimPeer::SimPeer() : port_(FreeUdpPort()), control_(dir_.File("control")) {
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        BinDir() + "/tarvo-sim", "--listen", "udp:127.0.0.1:" + std::to_string(port_), "--control", control_, "--state",
-        dir_.File("state"), "--apply-quiet", "300", "--discard-quiet", "300", "--reboot-quiet", "300"});
+SimPeer::SimPeer(std::vector<std::string> extraArgs)
+    : port_(FreeUdpPort()), tftpPort_(FreeUdpPort()), control_(dir_.File("control")) {
+    std::vector<std::string> args{BinDir() + "/tarvo-sim",
+                                  "--listen",
+                                  "udp:127.0.0.1:" + std::to_string(port_),
+                                  "--control",
+                                  control_,
+                                  "--state",
+                                  dir_.File("state"),
+                                  "--tftp-port",
+                                  std::to_string(tftpPort_),
+                                  "--apply-quiet",
+                                  "300",
+                                  "--discard-quiet",
+                                  "300",
+                                  "--reboot-quiet",
+                                  "300"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    process_ = std::make_unique<ChildProcess>(args);
     up_ = WaitUntil([&] { return access(control_.c_str(), F_OK) == 0 || !process_->Running(); }, 10s) &&
           process_->Running();
+}
+
+std::vector<std::string> SimPeer::SetLogLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(SetLog());
+    std::string line;
+    std::getline(in, line);  // "ok N"
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
 }
 
 std::string SimPeer::Control(const std::string& command) {

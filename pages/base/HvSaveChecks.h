@@ -1,0 +1,49 @@
+#pragma once
+// The checks a page runs before it writes, in the order the page gives them: the first rule
+// that fails shows its titled message box, takes the focus to its edit (or empties it) and
+// stops every later rule.
+//
+//   const bool ok = HvSaveChecks(this)
+//       .Require(!name.isEmpty(), "Warning", "The System Name field can not be blank!", Ed_SN)
+//       .Require([&] { return IsValidHostIp(Ed_Ip->text()); }, "Warning", "Invalid IP!", Ed_Ip)
+//       .Passed();
+#include <QString>
+#include <QWidget>
+
+#include <type_traits>
+
+class HvSaveChecks {
+public:
+    enum EditAction { FocusEdit, EmptyAndFocusEdit };
+
+    explicit HvSaveChecks(QWidget* page) : page_(page) {}
+
+    // A rule already decided. `edit` may be null.
+    HvSaveChecks& Require(bool passes, const QString& title, const QString& text, QWidget* edit = nullptr,
+                          EditAction action = FocusEdit);
+    // A rule that is only evaluated while every earlier one has passed.
+    template <typename F>
+    requires std::is_invocable_r_v<bool, F> HvSaveChecks& Require(F&& passes, const QString& title, const QString& text,
+                                                                  QWidget* edit = nullptr,
+                                                                  EditAction action = FocusEdit) {
+        if (!passed_) return *this;
+        return Require(bool(passes()), title, text, edit, action);
+    }
+
+    // A rule whose check shows its own message when it fails (IsValidUnicastMac): only the
+    // edit is focused.
+    template <typename F>
+    requires std::is_invocable_r_v<bool, F> HvSaveChecks& RequireOwnMessage(F&& passes, QWidget* edit = nullptr) {
+        if (!passed_ || passes()) return *this;
+        passed_ = false;
+        if (edit) edit->setFocus();
+        return *this;
+    }
+
+    bool Passed() const { return passed_; }
+    operator bool() const { return passed_; }
+
+private:
+    QWidget* page_;
+    bool passed_ = true;
+};

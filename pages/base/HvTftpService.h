@@ -1,0 +1,24 @@
+#pragma once
+// The PC side of a file transfer as a page sees it: make a file available to the device (or
+// ready to receive one from it) and hear how the transfer goes. HvPageTftpServer is the page's
+// own server; the interface lets transfers move to a server shared by all modules later.
+#include "HvTFTPMsg.h"
+
+#include <QString>
+
+#include <functional>
+
+class HvTftpService {
+public:
+    virtual ~HvTftpService() = default;
+
+    // Serves `fileName` from `folder` (mode HvTFTPMsg::ReadRequest: the device fetches it) or
+    // takes it into `folder` (WriteRequest: the device stores it). Every other request is
+    // refused. Raises HvException when the service cannot listen.
+    virtual void Expect(const QString& folder, const QString& fileName, int mode) = 0;
+    // Takes back what Expect allowed.
+    virtual void Withdraw(const QString& fileName, int mode) = 0;
+
+    // Every status report of the transfers (connected, bytes so far, success, errors).
+    std::function<void(const HvTFTPMsg& msg)> OnProgress;
+};

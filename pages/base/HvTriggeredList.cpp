@@ -1,0 +1,59 @@
+#include "HvTriggeredList.h"
+
+#include "HvSNMPRequest2Edits.h"
+#include "HvVisibleList.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+HvTriggeredList::HvTriggeredList(QWidget* page, HvSNMPRequest2Edits* trigger, HvVisibleList& list)
+    : QObject(page), page_(page), trigger_(trigger), list_(list) {
+    HvSNMPRequest2Edits& table = list_.Table();
+    table.Asynchronous = 1;
+    table.OnGetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
+        if (e.Code == 0) list_.Rebuild();
+        Finish(e);
+    };
+    if (trigger_) {
+        trigger_->Asynchronous = 1;
+        trigger_->OnSetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
+            if (e.Code == 0)
+                Walk();
+            else
+                Finish(e);
+        };
+    }
+    if (page_) page_->installEventFilter(this);
+}
+
+void HvTriggeredList::Start() {
+    if (busy_) return;
+    busy_ = true;
+    if (!trigger_) return Walk();
+    trigger_->Set(1, 1, {}, nullptr);
+    // Refused before sending: reported, and no completion comes.
+    if (!trigger_->Busy) busy_ = false;
+}
+
+void HvTriggeredList::Walk() {
+    busy_ = true;
+    list_.Table().Get();
+    if (!list_.Table().Busy) busy_ = false;
+}
+
+void HvTriggeredList::Finish(const HvSNMPError& outcome) {
+    busy_ = false;
+    if (const auto done = OnDone) done(outcome);
+}
+
+bool HvTriggeredList::eventFilter(QObject* watched, QEvent* event) {
+    if (busy_ && watched == page_) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A device list that is refreshed on request: write the refresh trigger (when the table has
+// one), walk the table once the write has completed, then rebuild the visible list from the
+// hidden one. While it runs the page refuses to close (close button and Escape).
+//
+// Both bindings run asynchronously; the list takes over the trigger's OnSetDone and the
+// table's OnGetDone and reports the end through OnDone. The trigger writes what its controls
+// hold, so the page selects the trigger value in its hidden combo box once.
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class HvSNMPRequest2Edits;
+class HvVisibleList;
+class QWidget;
+struct HvSNMPError;
+
+class HvTriggeredList : public QObject {
+    Q_OBJECT
+public:
+    // trigger may be null: Start then walks at once.
+    HvTriggeredList(QWidget* page, HvSNMPRequest2Edits* trigger, HvVisibleList& list);
+
+    // Ignored while a refresh runs.
+    void Start();
+    bool Busy() const { return busy_; }
+
+    // After every refresh; a failure has already been reported by the binding.
+    std::function<void(const HvSNMPError& outcome)> OnDone;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Walk();
+    void Finish(const HvSNMPError& outcome);
+
+    QPointer<QWidget> page_;
+    HvSNMPRequest2Edits* trigger_;
+    HvVisibleList& list_;
+    bool busy_ = false;
+};

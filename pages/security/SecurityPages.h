@@ -1,0 +1,7 @@
+#pragma once
+// The pages of this group, in menu order, for the main window and the tests.
+#include "HvPageInfo.h"
+
+#include <vector>
+
+const std::vector<HvPageInfo>& SecurityPages();

@@ -1,0 +1,248 @@
+// The shared pieces of pages, each on a small page of its own against the simulated device.
+#include "HvException.h"
+#include "HvFileTransfer.h"
+#include "HvOptionList.h"
+#include "HvPage.h"
+#include "HvPageTftpServer.h"
+#include "HvSNMPRequest2Edits.h"
+#include "HvSNMPVarDef.h"
+#include "HvSaveChecks.h"
+#include "HvStatusBar.h"
+#include "HvTFTPMsg.h"
+#include "HvTableEditor.h"
+#include "HvTriggeredList.h"
+#include "HvVisibleList.h"
+#include "PageFixture.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace tarvo::test;
+using namespace HvSyntax;
+using namespace HvAccess;
+
+namespace {
+
+#define P "1.3.6.1.4.1.171.10.37.35."
+
+const HvOptionPair kGetPairs[] = {{0, "nothing"}, {1, "get"}, {0, nullptr}};
+const HvOptionList kGet(kGetPairs);
+const HvSNMPVarDef kClientTrigger[] = {
+    {P "2.1.3.3.4.1.1.1.1", "dot11ClientInformationRefresh", integer, readwrite, &kGet},
+    {},
+};
+const HvSNMPVarDef kClients[] = {
+    {P "2.1.3.3.4.2.1.1", "dot11ClinetIndex", integer, notaccess},
+    {P "2.1.3.3.4.2.1.2", "dot11ClientMacAddress", macaddress, readonly},
+    {},
+};
+enum ClientItem { dot11ClinetIndex, dot11ClientMacAddress };
+
+const HvOptionPair kActionPairs[] = {{0, "del"}, {1, "add"}, {0, nullptr}};
+const HvOptionList kAction(kActionPairs);
+const HvSNMPVarDef kArpEntry[] = {
+    {P "3.15.2.1", "dot11ARPSpoofingPreventionIpAddress", ipaddress, readwrite},
+    {P "3.15.2.2", "dot11ARPSpoofingPreventionMacAddress", macaddress, readwrite},
+    {P "3.15.2.3", "dot11ARPSpoofingPreventionAction", integer, readwrite, &kAction},
+    {},
+};
+const HvSNMPVarDef kArpList[] = {
+    {P "3.15.2.4.1.1", "dot11ARPSpoofingPreventionIndex", integer, notaccess},
+    {P "3.15.2.4.1.2", "dot11ARPSpoofingPreventionListIpAddress", ipaddress, readwrite},
+    {P "3.15.2.4.1.3", "dot11ARPSpoofingPreventionListMacAddress", macaddress, readwrite},
+    {},
+};
+enum ArpListItem { arpIndex, arpIp, arpMac };
+
+class TestPage : public HvPage {
+public:
+    explicit TestPage(QWidget* parent) : HvPage(parent, "FM_Test", QStringLiteral("Test")) {}
+    std::unique_ptr<HvSNMPRequest2Edits> Request(const HvSNMPVarDef* defs, std::uint8_t type) {
+        auto r = std::make_unique<HvSNMPRequest2Edits>(this);
+        r->Request.VarList.Assign(HvSNMPVarList(defs, type, type == MVT_FMV ? 1 : 0));
+        r->Request.Timeout = 1000;
+        r->SetStatusControl(StatusBar);
+        return r;
+    }
+    void Throw() { throw HvException("(HvSNMP++) Bad type of the associated visual control!", -521); }
+};
+
+class BaseTest : public PageTest {};
+
+TEST(SaveChecks, FirstFailingRuleSpeaksFocusesOrEmptiesAndStops) {
+    HvScriptedDialogs dialogs;
+    QWidget page;
+    auto* ip = new QLineEdit("300.1.1.1", &page);
+    bool laterEvaluated = false;
+    const bool ok = HvSaveChecks(&page)
+                        .Require(true, "Warning", "never shown")
+                        .Require([] { return false; }, "Waring", "Please input valid IP Address.", ip,
+                                 HvSaveChecks::EmptyAndFocusEdit)
+                        .Require(
+                            [&] {
+                                laterEvaluated = true;
+                                return false;
+                            },
+                            "Warning", "not reached");
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(laterEvaluated);
+    ASSERT_EQ(dialogs.Boxes().size(), 1);
+    EXPECT_EQ(dialogs.Boxes()[0].caption, "Waring");
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Please input valid IP Address.");
+    EXPECT_TRUE(ip->text().isEmpty());
+    EXPECT_TRUE(HvSaveChecks(&page).Require(true, "Warning", "x").Passed());
+}
+
+TEST(GuardedClick, AFrameworkFailureBecomesThePagesErrorText) {
+    TestPage page(nullptr);
+    auto* button = new QPushButton(&page);
+    page.OnClick(button, &TestPage::Throw);
+    button->click();
+    EXPECT_EQ(page.StatusBar->SimpleText(), "(HvSNMP++) Bad type of the associated visual control!");
+}
+
+TEST_F(BaseTest, TriggeredListWritesTheTriggerWalksAndRebuildsWhileRefusingToClose) {
+    ASSERT_EQ(sim.Control("rows " P "2.1.3.3.4.2.1 12"), "ok");
+    TestPage page(&Main());
+    auto* hidden = new QTreeWidget(&page);
+    hidden->hide();
+    auto* visible = new QTreeWidget(&page);
+    visible->setHeaderLabels({"No.", "MAC Address"});
+    auto* getInfo = new QComboBox(&page);
+    auto trigger = page.Request(kClientTrigger, MVT_SV);
+    trigger->BindComboBox(0, getInfo);
+    kGet.SelectIn(*getInfo, "get");
+    auto table = page.Request(kClients, MVT_FMV);
+    table->BindListView(hidden);
+    int number = 0;
+    HvVisibleList list(visible, *table, [&](const HvTableRow& row, QStringList& cells) {
+        cells << QString::number(++number) << row[dot11ClientMacAddress];
+        return true;
+    });
+    HvTriggeredList refresh(&page, trigger.get(), list);
+    int done = 0;
+    refresh.OnDone = [&](const HvSNMPError& e) {
+        EXPECT_EQ(e.Code, 0);
+        ++done;
+    };
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    page.show();
+    refresh.Start();
+    EXPECT_TRUE(refresh.Busy());
+    page.close();
+    EXPECT_TRUE(page.isVisible());  // refused while the refresh runs
+    refresh.Start();                // ignored while busy
+    ASSERT_TRUE(WaitUntil([&] { return done == 1; }));
+    EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 1", P "2.1.3.3.4.1.1.1.1|2|1"}));
+    ASSERT_EQ(visible->topLevelItemCount(), 12);
+    EXPECT_EQ(visible->topLevelItem(0)->text(1), "00265E1A2B10");
+
+    // Sorted by the user's click, numbers by value; copied as tab-separated rows.
+    visible->header()->sectionClicked(0);
+    visible->header()->sectionClicked(0);
+    EXPECT_EQ(visible->topLevelItem(0)->text(0), "12");
+    visible->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(HvVisibleList::RowsAsText(visible, true), "12\t" + visible->topLevelItem(0)->text(1) + "\n");
+    EXPECT_EQ(HvVisibleList::RowsAsText(visible, false).count('\n'), 12);
+    page.close();
+    EXPECT_FALSE(page.isVisible());
+}
+
+TEST_F(BaseTest, TableEditorAddsThroughTheActionReadsBackAndSaysWhenTheDeviceIsFull) {
+    TestPage page(&Main());
+    auto* ip = new QLineEdit(&page);
+    auto* mac = new QLineEdit(&page);
+    auto* action = new QComboBox(&page);
+    auto entry = page.Request(kArpEntry, SVT_SV);
+    entry->BindFormat(0, "%s", ip);
+    entry->BindFormat(1, "%h", mac);
+    entry->BindComboBox(2, action);
+    auto table = page.Request(kArpList, MVT_FMV);
+    auto* hidden = new QTreeWidget(&page);
+    table->BindListView(hidden);
+    auto* visible = new QTreeWidget(&page);
+    HvVisibleList list(visible, *table, [](const HvTableRow& row, QStringList& cells) {
+        cells << row[arpIp] << row[arpMac];
+        return true;
+    });
+    HvTableEditor editor(&page, *entry, list);
+    int refreshed = 0;
+    editor.OnRefreshed = [&](const HvSNMPError&) { ++refreshed; };
+    editor.Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return refreshed == 1; }));
+    ASSERT_EQ(visible->topLevelItemCount(), 1);
+
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    ip->setText("192.168.0.254");
+    mac->setText("0011223344AA");
+    kAction.SelectIn(*action, "add");
+    editor.Write();
+    ASSERT_TRUE(WaitUntil([&] { return refreshed == 2; }));
+    EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 3", P "3.15.2.1.0|64|192.168.0.254",
+                                                           P "3.15.2.2.0|4x|0011223344AA", P "3.15.2.3.0|2|1"}));
+    ASSERT_EQ(visible->topLevelItemCount(), 2);
+    EXPECT_EQ(visible->topLevelItem(1)->text(0), "192.168.0.254");
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+
+    ASSERT_EQ(sim.Control("rows " P "3.15.2.4.1 8"), "ok");
+    ip->setText("192.168.0.253");
+    int written = 0;
+    editor.OnWritten = [&](const HvSNMPError& e) {
+        EXPECT_EQ(e.Code, -113);
+        ++written;
+    };
+    editor.Write();
+    ASSERT_TRUE(WaitUntil([&] { return written == 1; }));
+    EXPECT_TRUE(dialogs.Texts().contains(editor.FullText)) << dialogs.Texts().join('|').toStdString();
+    EXPECT_EQ(refreshed, 2);  // nothing changed, nothing read
+}
+
+TEST_F(BaseTest, FileTransferServesTheFileTheDeviceFetches) {
+    // The device's LAN on loopback, so that the PC address found is 127.0.0.1.
+    ASSERT_EQ(sim.Control("set " P "2.1.1.1.1.2.1|64|127.0.0.1"), "ok");
+    ASSERT_EQ(sim.Control("set " P "2.1.1.1.1.3.1|64|255.0.0.0"), "ok");
+    TestPage page(&Main());
+    const std::string image = "TARVO-IMAGE firmware 9.99.999 1200\n" + std::string(1200, 'x');
+    TempDir folder;
+    WriteFile(folder.File("fw.bin"), image);
+
+    auto* server = new QLineEdit(&page);
+    auto* remote = new QLineEdit(&page);
+    auto* command = new QComboBox(&page);
+    auto* progress = new QLabel(&page);
+    HvPageTftpServer tftp(&page);
+    HvFileTransfer transfer(&page, tftp, {server, remote, command});
+    transfer.ProgressLabel = progress;
+    int tftpEnd = 0;
+    transfer.OnTftpEnd = [&](const HvTFTPMsg& msg) {
+        EXPECT_EQ(msg.Code, HvTFTPMsg::Success);
+        ++tftpEnd;
+    };
+    int commandDone = 0;
+    transfer.OnCommandDone = [&](const HvSNMPError& e) {
+        EXPECT_EQ(e.Code, 0) << e.Message;
+        ++commandDone;
+    };
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    ASSERT_TRUE(transfer.Start(QString::fromStdString(folder.File("fw.bin")), HvTFTPMsg::ReadRequest, "Get"));
+    ASSERT_TRUE(WaitUntil([&] { return commandDone == 1 && tftpEnd == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(server->text(), "127.0.0.1");
+    EXPECT_EQ(progress->text(), QString("%1 bytes (100%)").arg(image.size()));
+    EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 2", P "4.3.2.1.0|64|127.0.0.1", P "4.3.2.2.0|4|fw.bin",
+                                                           "pdu 1", P "4.3.2.4.0|2|2"}));
+    EXPECT_TRUE(page.StatusBar->SimpleText().startsWith("Set: (HvSNMP++) Ok!"));
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+
+    // A path that names no folder is refused before any traffic.
+    dialogs.Clear();
+    EXPECT_FALSE(transfer.Start("fw.bin", HvTFTPMsg::ReadRequest, "Get"));
+    EXPECT_EQ(dialogs.Texts(), QStringList{"The file path is error."});
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "PageFixture.h"
+
+#include "HvPageTftpServer.h"
+#include "HvSNMPRequest.h"
+#include "HvSNMPRequest2Controls.h"
+#include "ModulePages.h"
+#include "TFM_Waiting.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace tarvo::test {
+
+const std::string PageTest::kPrivate = "1.3.6.1.4.1.171.10.37.35.";
+
+ModuleHome::ModuleHome(int agentPort) {
+    for (const char* sub : {"run", "data", "state"})
+        ::mkdir(dir_.File(sub).c_str(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir_.File("run")));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_.File("data")));
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(dir_.File("state")));
+    WriteFile(dir_.File("registry.ini"), "[SOFTWARE\\Halvek\\Pellis5.1\\MibFile]\nPath=" + dir_.Path() + "/\n");
+    qputenv("TARVO_REGISTRY", QByteArray::fromStdString(dir_.File("registry.ini")));
+    WriteFile(dir_.File("127.0.0.1.cfg"), "[Program Information]\nAgentPort=" + std::to_string(agentPort) +
+                                              "\nVersion=1\nContextName=\nContextEngineID=\nSecurityModel=1\n"
+                                              "SecurityLevel=0\nSecurityName=\nAuthProtocol=0\nPrivProtocol=0\n");
+}
+
+FastTimeouts::FastTimeouts(double scale) : saved_(HvSNMPRequest::TimeoutScale) { HvSNMPRequest::TimeoutScale = scale; }
+
+FastTimeouts::~FastTimeouts() { HvSNMPRequest::TimeoutScale = saved_; }
+
+void ExpectNames(const QObject* form, const char* formName, std::initializer_list<const char*> names) {
+    EXPECT_EQ(form->objectName(), QString::fromLatin1(formName));
+    for (const char* name : names)
+        EXPECT_NE(form->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << formName << " has no " << name;
+}
+
+bool BindingsSettle(std::chrono::milliseconds deadline) {
+    return WaitUntil([] { return HvSNMPRequest2Controls::BusyCount() == 0; }, deadline);
+}
+
+void PageTest::SetUp() {
+    ASSERT_TRUE(sim.Up());
+    RegisterModulePages();
+    TFM_Waiting::TickMs = 5;
+    HvPageTftpServer::Port = sim.TftpPort();
+}
+
+void PageTest::Close(QWidget* page) {
+    std::erase_if(pages_, [page](const std::unique_ptr<QWidget>& p) { return p.get() == page; });
+}
+
+void PageTest::TearDown() {
+    pages_.clear();
+    mainForm.reset();
+    TFM_Waiting::TickMs = 1200;
+    HvPageTftpServer::Port = 69;
+}
+
+TMainForm& PageTest::Main() {
+    if (!mainForm) {
+        mainForm = std::make_unique<TMainForm>(QStringList{"/I127.0.0.1", "/Rrdcomm", "/Wwrcommu"});
+        mainForm->PollTimeout = 50;
+        EXPECT_TRUE(mainForm->Started()) << dialogs.Texts().join('|').toStdString();
+    }
+    return *mainForm;
+}
+
+}  // namespace tarvo::test

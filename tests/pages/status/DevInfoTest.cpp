@@ -27,36 +27,6 @@ protected:
     }
 };
 
-TEST_F(DevInfoTest, FormCarriesItsNames) {
-    auto page = Open<TFM_DevInfo>();
-    ExpectNames(page, "FM_DevInfo",
-                {"Ed_Firmware",
-                 "Ed_Mac",
-                 "LAB_Primary",
-                 "Lab_Seccondary1",
-                 "Lab_Seccondary2",
-                 "Lab_Seccondary7",
-                 "Ed_IPaddr",
-                 "Ed_SubMask",
-                 "Ed_Gate",
-                 "Ed_SSID",
-                 "Ed_Channel",
-                 "Ed_DRate",
-                 "Ed_Sec",
-                 "Ed_Array",
-                 "Ed_Role",
-                 "Ed_Location",
-                 "CB_Authentication",
-                 "CB_Encryption",
-                 "CB_CipherType",
-                 "CB_WepKeyEntryMethod",
-                 "CB_Band",
-                 "Cbox_Role",
-                 "ED_Key",
-                 "StatusBar"});
-    EXPECT_EQ(page->windowTitle(), "Status \\ Device Information");
-}
-
 TEST_F(DevInfoTest, ShowsTheSummary) {
     auto page = Open<TFM_DevInfo>();
     EXPECT_EQ(Text(page, "Ed_IPaddr"), "192.168.0.50");

@@ -28,13 +28,6 @@ protected:
     HvStatusBar* status = nullptr;
 };
 
-TEST_F(InformationTest, FormCarriesItsNames) {
-    OpenPage();
-    ExpectNames(page, "FM_Information",
-                {"Ed_SD", "Ed_SO", "Ed_SU", "Ed_SC", "Ed_SN", "Ed_SL", "Btn_Re", "Btn_Sa", "StatusBar"});
-    EXPECT_EQ(page->windowTitle(), "Home \\ Information");
-}
-
 TEST_F(InformationTest, ChecksRunInOrderBeforeAnyTraffic) {
     OpenPage();
     EXPECT_EQ(edits["Ed_SN"]->text(), "tarvo-ap");

@@ -43,9 +43,10 @@ void HvPage::Guard(const std::function<void()>& handler) {
 }
 
 std::unique_ptr<HvSNMPRequest2Edits> HvPage::NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType,
-                                                        bool synchronous) {
+                                                        bool synchronous, int keyCount) {
     auto request = std::make_unique<HvSNMPRequest2Edits>(this);
-    request->Request.VarList.Assign(HvSNMPVarList(defs, itemType, itemType == MVT_UMV ? 1 : 0));
+    const bool table = itemType == MVT_FMV || itemType == MVT_UMV;
+    request->Request.VarList.Assign(HvSNMPVarList(defs, itemType, keyCount >= 0 ? keyCount : table ? 1 : 0));
     if (synchronous) {
         request->Asynchronous = 0;
         request->Request.Timeout = 10000;

@@ -49,6 +49,8 @@ protected:
     void SetBody(std::initializer_list<QLayout*> parts);
     // A page laid out by its Designer form uses the form's status bar (named "StatusBar").
     void UseFormStatusBar(HvStatusBar* formStatusBar);
-    // A binding over the given table; a synchronous one waits up to ten seconds.
-    std::unique_ptr<HvSNMPRequest2Edits> NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous);
+    // A binding over the given table; a synchronous one waits up to ten seconds. Table lists
+    // (MVT_FMV, MVT_UMV) have one key column unless keyCount says otherwise.
+    std::unique_ptr<HvSNMPRequest2Edits> NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous,
+                                                    int keyCount = -1);
 };

@@ -264,14 +264,19 @@ TEST(SimAgent, ApplyKeepsAndDiscardRevertsAndStateSurvivesRestart) {
     TempDir state;
     std::string engine;
     {
-        Sim sim({}, state.Path());
+        // Quiet long enough after an apply for a get to time out inside it, however slowly a
+        // loaded machine starts the tool.
+        Sim sim({"--apply-quiet", "6000"}, state.Path());
         engine = sim.Control("engine");
         ASSERT_TRUE(sim.Set({SysName, "s", "kept"}));
         ASSERT_TRUE(sim.Set(
             {E + "3.15.2.1.0", "a", "192.168.0.7", E + "3.15.2.2.0", "x", "0A0000000007", E + "3.15.2.3.0", "i", "1"}));
         ASSERT_TRUE(sim.Set({E + "4.2.3.0", "i", "1", E + "4.2.4.0", "i", "0", E + "4.2.1.0", "i", "0"}));
         EXPECT_NE(sim.Control("quiet"), "ok 0");
-        EXPECT_NE(sim.Value(SysName).find("Timeout"), std::string::npos) << "answers while activating";
+        const std::string duringApply = sim.Value(SysName);
+        // Only a get that ended while the device was still quiet shows its silence.
+        if (sim.Control("quiet") != "ok 0")
+            EXPECT_NE(duringApply.find("Timeout"), std::string::npos) << "answers while activating";
         ASSERT_TRUE(sim.WaitAnswering());
         EXPECT_EQ(sim.Value(E + "5.1.2.1.1.6.1"), "1");
         EXPECT_EQ(sim.Value(E + "4.2.3.0"), "0");

@@ -140,7 +140,7 @@ std::string SimControl::Execute(const std::string& line) {
     if (cmd == "get") {
         SimOid o;
         if (!SimModelFile::ParseOid(a, o)) return "error bad OID";
-        const SimVariable* var = device_.Get(o);
+        const SimVariable* var = device_.Peek(o);
         return var ? "ok " + SimModelFile::FormatLine(o, *var) : "error no such variable";
     }
     if (cmd == "set") {

@@ -43,9 +43,15 @@ void SimDevice::AddColumnCommand(const SimOid& column, RowAction action) {
 
 void SimDevice::AddCheck(const SimOid& oid, CheckFn check) { checks_[oid] = check; }
 
+void SimDevice::AddConsistency(Consistency check) { consistency_.push_back(check); }
+
 void SimDevice::AddRule(Rule rule) { rules_.push_back(rule); }
 
 void SimDevice::AddTicker(Ticker ticker) { tickers_.push_back(ticker); }
+
+void SimDevice::AddDynamic(const SimOid& oid, Dynamic dynamic) { dynamic_[oid] = dynamic; }
+
+void SimDevice::AddSecret(const SimOid& prefix) { secrets_.push_back(prefix); }
 
 void SimDevice::AddTable(const SimOid& entry, bool wholeList) {
     tables_.push_back(entry);
@@ -65,15 +71,30 @@ void SimDevice::RefreshDynamic(const SimOid& oid) {
         if (SimValue* v = Value(oid)) v->number = ((NowMs() - bootMs_) / 10) & 0xffffffff;
     } else if (oid == TimeOfDay) {
         SetText(oid, ClockText());
+    } else if (auto d = dynamic_.find(oid); d != dynamic_.end()) {
+        (this->*d->second)(oid);
     }
 }
 
-const SimVariable* SimDevice::Get(const SimOid& oid) {
+const SimVariable* SimDevice::Masked(const SimOid& oid, const SimVariable* var) {
+    if (!var || var->value.type != SimType::OctetString) return var;
+    for (const SimOid& prefix : secrets_) {
+        if (!Under(oid, prefix)) continue;
+        synthetic_ = *var;
+        synthetic_.value.bytes.assign(var->value.bytes.size(), '*');
+        return &synthetic_;
+    }
+    return var;
+}
+
+const SimVariable* SimDevice::Peek(const SimOid& oid) {
     auto it = pending_.find(oid);
     if (it == pending_.end()) return nullptr;
     RefreshDynamic(oid);
     return &it->second;
 }
+
+const SimVariable* SimDevice::Get(const SimOid& oid) { return Masked(oid, Peek(oid)); }
 
 const SimVariable* SimDevice::Next(const SimOid& after, SimOid& found, bool& leftV1EndPrefix) {
     leftV1EndPrefix = false;
@@ -106,7 +127,7 @@ const SimVariable* SimDevice::Next(const SimOid& after, SimOid& found, bool& lef
     if (faults_.v1End && Under(after, *faults_.v1End) && !Under(it->first, *faults_.v1End)) leftV1EndPrefix = true;
     found = it->first;
     RefreshDynamic(found);
-    return &it->second;
+    return Masked(found, &it->second);
 }
 
 // ---- writing ---------------------------------------------------------------
@@ -140,7 +161,38 @@ int SimDevice::Check(const std::vector<SimVarBind>& vbs, size_t& index) const {
         int status = CheckOne(vbs[index]);
         if (status != NoError) return status;
     }
+    std::vector<SimOid> resolved;
+    for (const SimVarBind& vb : vbs)
+        resolved.push_back(Resolve(vb.oid));
+    const SimProposal proposal(vbs, resolved, pending_);
+    for (Consistency check : consistency_) {
+        int status = (this->*check)(proposal, index);
+        if (status != NoError) return status;
+    }
     return NoError;
+}
+
+long SimProposal::Binding(const SimOid& oid) const {
+    for (size_t i = resolved_.size(); i-- > 0;)
+        if (resolved_[i] == oid) return long(i);
+    return -1;
+}
+
+const SimValue* SimProposal::Value(const SimOid& oid) const {
+    long i = Binding(oid);
+    if (i >= 0) return &vbs_[size_t(i)].value;
+    auto it = pending_.find(oid);
+    return it == pending_.end() ? nullptr : &it->second.value;
+}
+
+int64_t SimProposal::Int(const SimOid& oid) const {
+    const SimValue* v = Value(oid);
+    return v ? v->number : 0;
+}
+
+std::string SimProposal::Bytes(const SimOid& oid) const {
+    const SimValue* v = Value(oid);
+    return v ? v->bytes : std::string();
 }
 
 int SimDevice::Perform(const std::vector<SimVarBind>& vbs, size_t& index) {

@@ -24,6 +24,25 @@ struct SimWrite {
     bool Wrote(const SimOid& oid) const;
 };
 
+// A set as the device would hold it if it were accepted: its bindings over the pending
+// values. Checks between settings look at it before anything changes.
+class SimProposal {
+public:
+    SimProposal(const std::vector<SimVarBind>& vbs, const std::vector<SimOid>& resolved, const SimVariables& pending)
+        : vbs_(vbs), resolved_(resolved), pending_(pending) {}
+    // The last binding writing `oid`, or -1.
+    long Binding(const SimOid& oid) const;
+    bool Writes(const SimOid& oid) const { return Binding(oid) >= 0; }
+    const SimValue* Value(const SimOid& oid) const;
+    int64_t Int(const SimOid& oid) const;
+    std::string Bytes(const SimOid& oid) const;
+
+private:
+    const std::vector<SimVarBind>& vbs_;
+    const std::vector<SimOid>& resolved_;
+    const SimVariables& pending_;
+};
+
 struct SimTimings {
     int applyQuietMs = 12000;    // "Save and Activate": the module counts down 20 s
     int discardQuietMs = 30000;  // "Discard Changes": 50 s
@@ -52,6 +71,7 @@ public:
         WrongLength = 8,
         WrongValue = 10,
         NoCreation = 11,
+        InconsistentValue = 12,
         ResourceUnavailable = 13,
         NotWritable = 17,
         OverdueFirmware = 19
@@ -59,9 +79,12 @@ public:
 
     SimDevice(SimVariables shipped, SimTimings timings, SimTftp tftp, std::string stateDir);
 
-    // Reading. Returned pointers stay valid until the next call that changes the device.
+    // Reading through SNMP: secrets (keys, passphrases, RADIUS secrets) read as one '*' per
+    // character. Returned pointers stay valid until the next call that changes the device.
     const SimVariable* Get(const SimOid& oid);
     const SimVariable* Next(const SimOid& after, SimOid& found, bool& leftV1EndPrefix);
+    // The value as held, secrets included (control channel).
+    const SimVariable* Peek(const SimOid& oid);
 
     // Writing through SNMP: Check validates every binding without changing anything;
     // Perform writes them all and runs the commands, or changes nothing and returns the
@@ -99,27 +122,37 @@ private:
     using RowAction = int (SimDevice::*)(const SimOid& row, const SimValue&);
     using CheckFn = int (SimDevice::*)(const SimValue&) const;
     using Rule = void (SimDevice::*)(const SimWrite&);
+    // A check between settings: NoError, or the status and the failing binding's index.
+    using Consistency = int (SimDevice::*)(const SimProposal&, size_t& index) const;
     using Ticker = void (SimDevice::*)();
+    // Recomputes a variable that follows other settings, just before it is read.
+    using Dynamic = void (SimDevice::*)(const SimOid&);
     struct Command {
         Action action;
         int64_t idle;  // what the variable reads after the command ran
     };
 
     // What each feature file registers from its Add...Feature(): commands run when a
-    // variable is written, commands on a whole column, extra value checks, rules that keep
-    // related settings consistent after a write, work done every second, and the tables
-    // whose rows the commands create (wholeList: rows come and go with the settings, so
-    // discard, restart and restore bring the list back whole).
+    // variable is written, commands on a whole column, extra value checks, checks between
+    // the settings a set would leave (refused whole), rules that keep related settings
+    // consistent after a write, work done every second, variables recomputed when read,
+    // secrets that never read back in the clear, and the tables whose rows the commands
+    // create (wholeList: rows come and go with the settings, so discard, restart and
+    // restore bring the list back whole).
     void AddCommand(const std::string& oidUnderEnterprise, Action action, int64_t idle);
     void AddColumnCommand(const SimOid& column, RowAction action);
     void AddCheck(const SimOid& oid, CheckFn check);
+    void AddConsistency(Consistency check);
     void AddRule(Rule rule);
     void AddTicker(Ticker ticker);
+    void AddDynamic(const SimOid& oid, Dynamic dynamic);
+    void AddSecret(const SimOid& prefix);
     void AddTable(const SimOid& entry, bool wholeList = false);
 
     SimOid Resolve(const SimOid& oid) const;
     int CheckOne(const SimVarBind& vb) const;
     void RefreshDynamic(const SimOid& oid);
+    const SimVariable* Masked(const SimOid& oid, const SimVariable* var);
     void AfterWrite(const std::vector<SimOid>& written, const SimVariables& before);
 
     // Values.
@@ -174,14 +207,24 @@ private:
     int DoClientRefresh(const SimValue& v);
     int DoWdsRefresh(const SimValue& v);
 
-    // Wireless: security rules, ACL, WDS slots, site survey, MAC clone (SimFeatureWireless.cpp).
+    // Wireless: radio and security rules, ACL, WDS slots, site survey, MAC clone
+    // (SimFeatureWireless.cpp).
     void AddWirelessFeature();
+    std::vector<int> BandChannels(int64_t band, int64_t mode) const;
+    int WirelessConsistency(const SimProposal& p, size_t& index) const;
+    int CheckClockTime(const SimValue& v) const;
+    int CheckUnicast(const SimValue& v) const;
     void WirelessRules(const SimWrite& w);
+    void NewRekeyPassphrase(const SimOid& phrase);
+    void ChooseChannel();
+    void ShowApModeStatus(const SimOid& oid);
+    void ShowBaseChannel(const SimOid& oid);
     int DoAclAdd(const SimValue& v);
     int DoAclDelete(const SimValue& v);
     int DoRemoteApDeleteAll(const SimValue& v);
     int DoRemoteApAdd(const SimValue& v);
     int DoSurveyRefresh(const SimValue& v);
+    int DoWdsSurveyRefresh(const SimValue& v);
     int DoMacCloneRefresh(const SimValue& v);
 
     // Network services: DHCP, VLAN, QoS (SimFeatureNetwork.cpp).
@@ -221,7 +264,10 @@ private:
     std::map<SimOid, Command> commands_;
     std::vector<std::pair<SimOid, RowAction>> columnCommands_;
     std::map<SimOid, CheckFn> checks_;
+    std::vector<Consistency> consistency_;
     std::vector<Rule> rules_;
+    std::map<SimOid, Dynamic> dynamic_;
+    std::vector<SimOid> secrets_;
     std::vector<Ticker> tickers_;
     std::vector<SimOid> tables_;
     std::vector<SimOid> wholeLists_;
@@ -231,13 +277,14 @@ private:
     SimFaults faults_;
     std::vector<std::vector<SimVarBind>> setLog_;
     std::vector<std::string> log_;
-    SimVariable synthetic_;
+    SimVariable synthetic_;  // an invented row or a masked secret, as last returned
 
     int64_t bootMs_ = 0;
     int64_t quietUntilMs_ = 0;
     int64_t clockBase_ = 0;     // device clock (seconds since the epoch) ...
     int64_t clockSetAtMs_ = 0;  // ... at this monotonic time
     uint32_t tick_ = 0;
+    uint32_t scans_ = 0;  // site surveys so far: signals move a little from one to the next
     // A set whose answer waits: until answerAtMs and until the transfer has ended.
     struct Job {
         int64_t answerAtMs = 0;

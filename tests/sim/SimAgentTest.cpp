@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -368,6 +369,189 @@ TEST(SimAgent, PeriodicKeyChangeMakesUpAPassphrase) {
         EXPECT_NE(sim.Held(phrase), made) << "each key change makes a new passphrase";
         EXPECT_EQ(sim.Process().Output().find(made.substr(2)), std::string::npos) << "the log shows the passphrase";
     }
+    // While the key changes periodically, a new schedule or security makes a new key; the
+    // same values written again do not.
+    const std::string phrase = E + "2.1.3.3.2.1.1.33.1", week = E + "2.1.3.3.2.1.1.30.1";
+    std::string made = sim.Held(phrase);
+    ASSERT_TRUE(sim.Set({week, "i", "0"}));
+    EXPECT_EQ(sim.Held(phrase), made);
+    ASSERT_TRUE(sim.Set({week, "i", "3"}));
+    EXPECT_NE(sim.Held(phrase), made);
+}
+
+TEST(SimAgent, WirelessSettingsAreCheckedAgainstEachOther) {
+    const std::string W = E + "2.1.3.3.", Mode = W + "1.1.1.28.1", Band = W + "1.1.1.34.1", Channel = W + "1.1.1.3.1",
+                      Auth = W + "2.1.1.1.1", Cipher = W + "2.1.1.5.1", Mssid = E + "3.3.1.1.1.1",
+                      Method2 = W + "2.2.1.2.1.2", Key2 = W + "2.2.1.3.1.2", CloneStatus = W + "6.1.1.1.1",
+                      CloneSource = W + "6.1.1.2.1", CloneMac = W + "6.1.1.3.1";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int>> before;  // set without SNMP
+        std::vector<std::string> args;
+        const char* reason;  // nullptr: accepted
+    } cases[] = {
+        {"WDS knows no WPA-Enterprise", {{Mode, 3}}, {Auth, "i", "7"}, "inconsistentValue"},
+        {"WDS takes WPA2-PSK", {{Mode, 3}}, {Auth, "i", "6"}, nullptr},
+        {"WDS with AP takes WPA2-auto-PSK", {{Mode, 2}}, {Auth, "i", "8"}, nullptr},
+        {"a client knows no shared key", {{Mode, 4}}, {Auth, "i", "2"}, "inconsistentValue"},
+        {"mode and security in one set", {{Mode, 1}}, {Mode, "i", "3", Auth, "i", "5"}, "inconsistentValue"},
+        {"WDS links carry AES only", {{Mode, 3}}, {Cipher, "i", "1"}, "inconsistentValue"},
+        {"WDS with AP offers no TKIP", {{Mode, 2}}, {Cipher, "i", "3"}, "inconsistentValue"},
+        {"an access point offers TKIP", {{Mode, 1}}, {Cipher, "i", "3"}, nullptr},
+        {"no Multi-SSID for a client", {{Mode, 4}}, {Mssid, "i", "1"}, "inconsistentValue"},
+        {"HEX key of 26 digits", {{Method2, 2}}, {Key2, "s", "00112233445566778899AABBCC"}, nullptr},
+        {"HEX key with a letter past F", {{Method2, 2}}, {Key2, "s", "001122334G"}, "inconsistentValue"},
+        {"ASCII key of 6 characters", {{Method2, 1}}, {Key2, "s", "abcdef"}, "inconsistentValue"},
+        {"method and key in one set", {{Method2, 1}}, {Method2, "i", "2", Key2, "s", "0011223344"}, nullptr},
+        {"a method the held key does not fit", {{Method2, 2}}, {Method2, "i", "1"}, "inconsistentValue"},
+        {"channel of the other band", {{Band, 0}}, {Channel, "i", "36"}, "inconsistentValue"},
+        {"band and channel together", {{Band, 0}}, {Band, "i", "1", Channel, "i", "149"}, nullptr},
+        {"passphrase of 7", {}, {W + "2.1.1.4.1", "s", "1234567"}, "wrongLength"},
+        {"passphrase of 63", {}, {W + "2.1.1.4.1", "s", std::string(63, 'p')}, nullptr},
+        {"group key interval 299", {}, {W + "2.1.1.6.1", "i", "299"}, "wrongValue"},
+        {"re-key interval 169", {}, {W + "2.1.1.32.1", "i", "169"}, "wrongValue"},
+        {"re-key start 24:00", {}, {W + "2.1.1.31.1", "s", "24:00"}, "wrongValue"},
+        {"re-key start 23:59", {}, {W + "2.1.1.31.1", "s", "23:59"}, nullptr},
+        {"RADIUS port 0", {}, {W + "2.1.1.9.1", "i", "0"}, "wrongValue"},
+        {"RADIUS secret of 65", {}, {W + "2.1.1.10.1", "s", std::string(65, 's')}, "wrongLength"},
+        {"cloned group address", {}, {CloneMac, "x", "010000000001"}, "wrongValue"},
+        {"manual clone without an address",
+         {{CloneStatus, 1}},
+         {CloneSource, "i", "2", CloneMac, "x", "000000000000"},
+         "inconsistentValue"},
+    };
+    Sim sim;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [oid, v] : c.before)
+            ASSERT_EQ(sim.Control("set " + oid + "|2|" + std::to_string(v)), "ok");
+        Result r = sim.Snmp("snmpset", c.args);
+        if (c.reason)
+            EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+        else
+            EXPECT_EQ(r.status, 0) << r.output;
+    }
+    // A refused set changes nothing.
+    ASSERT_EQ(sim.Control("set " + Mode + "|2|1"), "ok");
+    ASSERT_EQ(sim.Control("set " + Auth + "|2|6"), "ok");
+    EXPECT_FALSE(sim.Set({Mode, "i", "3", Auth, "i", "5"}));
+    EXPECT_EQ(sim.Held(Mode), "2|1");
+    EXPECT_EQ(sim.Held(Auth), "2|6");
+}
+
+TEST(SimAgent, AModeOrBandChangeKeepsOnlyWhatItCanDo) {
+    const std::string W = E + "2.1.3.3.", Mode = W + "1.1.1.28.1", Band = W + "1.1.1.34.1", Channel = W + "1.1.1.3.1",
+                      Auto = W + "1.1.1.24.1", Auth = W + "2.1.1.1.1", Cipher = W + "2.1.1.5.1",
+                      Mssid = E + "3.3.1.1.1.1", Vlan = E + "3.6.1.1.0", Nap = W + "2.1.1.22.1",
+                      CloneStatus = W + "6.1.1.1.1", CloneSource = W + "6.1.1.2.1";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int>> before;
+        std::pair<std::string, int> write;
+        std::vector<std::pair<std::string, std::string>> after;  // held values
+    } cases[] = {
+        {"WDS: Enterprise falls back to open, TKIP to AES, Multi-SSID off",
+         {{Mode, 1}, {Auth, 7}, {Cipher, 3}, {Mssid, 1}},
+         {Mode, 3},
+         {{Auth, "2|1"}, {Cipher, "2|2"}, {Mssid, "2|0"}}},
+        {"WDS: a PSK falls back to WPA2-PSK, auto cipher to AES",
+         {{Mode, 1}, {Auth, 8}, {Cipher, 1}},
+         {Mode, 3},
+         {{Auth, "2|6"}, {Cipher, "2|2"}}},
+        {"WDS with AP keeps WPA2-auto-PSK and Multi-SSID",
+         {{Mode, 1}, {Auth, 8}, {Cipher, 1}, {Mssid, 1}},
+         {Mode, 2},
+         {{Auth, "2|8"}, {Cipher, "2|1"}, {Mssid, "2|1"}}},
+        {"leaving Enterprise by a new mode turns VLAN off",
+         {{Mode, 1}, {Auth, 9}, {Vlan, 1}, {Nap, 1}},
+         {Mode, 4},
+         {{Auth, "2|1"}, {Vlan, "2|0"}}},
+        {"a new band without a channel takes its first channel",
+         {{Band, 0}, {Channel, 6}},
+         {Band, 1},
+         {{Channel, "2|36"}}},
+        {"automatic channel: the least crowded of 1, 6 and 11",
+         {{Band, 0}, {Auto, 0}},
+         {Auto, 1},
+         {{E + "5.1.2.1.1.8.1", "2|1"}}},
+        {"a cloned address found automatically is the first station's",
+         {{CloneSource, 1}},
+         {CloneStatus, 1},
+         {{W + "6.1.1.3.1", "4x|00265E1A2B10"}}},
+    };
+    Sim sim;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [oid, v] : c.before)
+            ASSERT_EQ(sim.Control("set " + oid + "|2|" + std::to_string(v)), "ok");
+        ASSERT_TRUE(sim.Set({c.write.first, "i", std::to_string(c.write.second)}));
+        for (const auto& [oid, v] : c.after)
+            EXPECT_EQ(sim.Held(oid), v) << oid;
+    }
+    // The channel in use follows the channel chosen while automatic choice is off.
+    ASSERT_TRUE(sim.Set({Auto, "i", "0", Band, "i", "0", Channel, "i", "11"}));
+    EXPECT_EQ(sim.Value(E + "5.1.2.1.1.8.1"), "11");
+    // The mode reads "changed" until the settings are activated.
+    ASSERT_EQ(sim.Control("set " + Mode + "|2|1"), "ok");
+    ASSERT_TRUE(sim.Set({E + "4.2.3.0", "i", "1"}));
+    ASSERT_TRUE(sim.WaitAnswering());
+    EXPECT_EQ(sim.Value(W + "1.1.1.38.1"), "\"Access Point\"");
+    ASSERT_TRUE(sim.Set({Mode, "i", "3"}));
+    EXPECT_EQ(sim.Value(W + "1.1.1.38.1"), "\"changed\"");
+    ASSERT_TRUE(sim.Set({E + "4.2.3.0", "i", "1"}));
+    ASSERT_TRUE(sim.WaitAnswering());
+    EXPECT_EQ(sim.Value(W + "1.1.1.38.1"), "\"WDS\"");
+}
+
+TEST(SimAgent, SecretsNeverReadBackInTheClear) {
+    Sim sim;
+    const std::string W = E + "2.1.3.3.";
+    const std::pair<std::string, std::string> secrets[] = {
+        {W + "2.2.1.3.1.1", "wepk1"},               // WEP key 1
+        {W + "2.1.1.4.1", "tarvo-wpa2-key"},        // passphrase
+        {W + "2.1.1.10.1", "tarvo-radius"},         // RADIUS secret
+        {E + "3.3.3.1.11.1.1", "guest-pass-2026"},  // an additional SSID's passphrase
+    };
+    Result walk = sim.Snmp("snmpwalk", {"-Oq", E.substr(0, E.size() - 1)});
+    for (const auto& [oid, clear] : secrets) {
+        SCOPED_TRACE(oid);
+        EXPECT_EQ(sim.Value(oid), "\"" + std::string(clear.size(), '*') + "\"");
+        EXPECT_EQ(sim.Held(oid), "4|" + clear) << "the device keeps the secret itself";
+        EXPECT_EQ(walk.output.find("\"" + clear + "\""), std::string::npos);
+    }
+    // A new key is taken, and reads back masked at its own length.
+    ASSERT_TRUE(sim.Set({W + "2.2.1.3.1.1", "s", "secret-key-13"}));
+    EXPECT_EQ(sim.Value(W + "2.2.1.3.1.1"), "\"*************\"");
+    EXPECT_EQ(sim.Held(W + "2.2.1.3.1.1"), "4|secret-key-13");
+}
+
+TEST(SimAgent, SiteSurveysFindTheNeighboursOfTheBandInUse) {
+    Sim sim;
+    const std::string W = E + "2.1.3.3.";
+    struct Table {
+        std::string refresh, channelColumn;
+    } tables[] = {{W + "1.3.1.1.1.1", W + "1.3.2.1.3"}, {W + "1.4.1.1.1.1", W + "1.4.2.1.2"}};
+    auto channels = [&](const std::string& column) {
+        std::set<int> found;
+        Result r = sim.Snmp("snmpwalk", {"-Oqv", column});
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) found.insert(std::stoi(line));
+        return found;
+    };
+    for (int band : {0, 1}) {
+        ASSERT_TRUE(sim.Set({W + "1.1.1.34.1", "i", std::to_string(band)}));
+        for (const Table& t : tables) {
+            SCOPED_TRACE(t.refresh + " band " + std::to_string(band));
+            ASSERT_TRUE(sim.Set({t.refresh, "i", "1"}));
+            EXPECT_EQ(sim.Value(t.refresh), "0") << "the trigger reads idle again";
+            std::set<int> found = channels(t.channelColumn);
+            EXPECT_GE(found.size(), 3u);
+            for (int c : found)
+                EXPECT_EQ(c >= 36, band == 1) << "channel " << c;
+        }
+    }
+    EXPECT_GE(Lines(sim.Snmp("snmpwalk", {W + "1.3.2.1.7"}).output), 6u) << "several networks";
 }
 
 TEST(SimAgent, CommandsChangeTheirTables) {
@@ -387,6 +571,10 @@ TEST(SimAgent, CommandsChangeTheirTables) {
     EXPECT_EQ(sim.Held(E + "2.1.3.3.1.2.1.1.2.1.3"), "4x|000000000000");
     std::string log = sim.Control("setlog");
     EXPECT_NE(log.find("pdu 2\n" + add + "|4x|0A0000000001\n" + add + "|4x|0A0000000002"), std::string::npos) << log;
+    // The same remote AP is listed once; a group address is no access point.
+    ASSERT_TRUE(sim.Set({add, "x", "0A0000000001"}));
+    EXPECT_EQ(sim.Held(E + "2.1.3.3.1.2.1.1.2.1.3"), "4x|000000000000");
+    EXPECT_NE(sim.Snmp("snmpset", {add, "x", "010000000003"}).output.find("wrongValue"), std::string::npos);
 
     // Schedules: add from the scalars, delete by name and SSID index.
     const std::string s = E + "3.10.1.2.";

@@ -173,8 +173,9 @@ TEST_F(AgentAsyncTest, UnservableProtocolsAreRefusedBeforeSending) {
 
 TEST_F(AgentAsyncTest, DestructionWaitsForTheOutstandingReply) {
     Completions done;
+    const tarvo::test::SilentUdpPort silent;
     auto r = std::make_unique<HvSNMPRequest>();
-    UseAgent(*r, static_cast<std::uint16_t>(tarvo::test::FreeUdpPort()), kV2c);
+    UseAgent(*r, static_cast<std::uint16_t>(silent.Port()), kV2c);
     r->Timeout = 30;
     r->Retries = 0;
     r->VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}}));
@@ -186,8 +187,9 @@ TEST_F(AgentAsyncTest, DestructionWaitsForTheOutstandingReply) {
 
 TEST_F(AgentAsyncTest, DestructionGivesUpAfterSixSecondsAndTheLateReplyIsDropped) {
     Completions done;
+    const tarvo::test::SilentUdpPort silent;
     auto r = std::make_unique<HvSNMPRequest>();
-    UseAgent(*r, static_cast<std::uint16_t>(tarvo::test::FreeUdpPort()), kSha);
+    UseAgent(*r, static_cast<std::uint16_t>(silent.Port()), kSha);
     r->Timeout = 700;
     r->Retries = 0;
     r->VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}}));

@@ -78,17 +78,22 @@ TEST_F(AgentWalkTest, OneKeyTableWalksTheSameInEveryVersion) {
 }
 
 TEST_F(AgentWalkTest, TwoKeysAreDecodedFromTheInstance) {
-    // udpTable is indexed by local address and port; the agent's own socket is a row.
+    // vacmSecurityToGroupTable, indexed by security model and a counted security name: its
+    // rows come from the agent's own configuration alone, whatever else runs on the machine.
     HvSNMPRequest r;
     UseAgent(r, agent.Port(), kV2c);
-    r.VarList.Assign(MakeList({{"1.3.6.1.2.1.7.5.1.1", ipaddress, notaccess},
-                               {"1.3.6.1.2.1.7.5.1.2", integer, notaccess},
-                               {"1.3.6.1.2.1.7.5.1.2", integer, readonly}},
+    r.VarList.Assign(MakeList({{"1.3.6.1.6.3.16.1.2.1.1", integer, notaccess},
+                               {"1.3.6.1.6.3.16.1.2.1.2", displaystr, notaccess},
+                               {"1.3.6.1.6.3.16.1.2.1.3", displaystr, readonly}},
                               MVT_FMV, 2));
     const Walk w = WalkTable(r);
     EXPECT_TRUE(w.errors.empty());
-    const std::vector<std::string> own{"127.0.0.1", std::to_string(agent.Port()), std::to_string(agent.Port())};
-    EXPECT_NE(std::find(w.rows.begin(), w.rows.end(), own), w.rows.end());
+    ASSERT_FALSE(w.rows.empty());
+    EXPECT_EQ(w.rows.front(), (std::vector<std::string>{"1", "comm1", "grpcomm1"}));
+    EXPECT_NE(std::find(w.rows.begin(), w.rows.end(), std::vector<std::string>{"3", "mduser", "grpmduser"}),
+              w.rows.end());
+    // The longest name of the last model sorts last.
+    EXPECT_EQ(w.rows.back(), (std::vector<std::string>{"3", "noauthuser", "grpnoauthuser"}));
 }
 
 TEST_F(AgentWalkTest, ColumnsEndSeparatelyAndTheViewEndEndsTheWalkWithoutError) {

@@ -207,7 +207,7 @@ class RecordingRequest : public HvSNMPRequest {
 public:
     RecordingRequest() {
         Address = "127.0.0.1";
-        Port = static_cast<std::uint16_t>(tarvo::test::FreeUdpPort());  // nothing answers there
+        Port = static_cast<std::uint16_t>(silent_.Port());
         Timeout = 1;
         Retries = 0;
     }
@@ -220,6 +220,9 @@ public:
         HvSNMPRequest::StoreValue(index, vb);
     }
     std::vector<std::string> loaded, stored;
+
+private:
+    const tarvo::test::SilentUdpPort silent_;
 };
 
 TEST(RequestUnitTest, BindingsAreAddressedByItemType) {

@@ -56,6 +56,19 @@ static int FreePort(int type) {
 int FreeUdpPort() { return FreePort(SOCK_DGRAM); }
 int FreeTcpPort() { return FreePort(SOCK_STREAM); }
 
+SilentUdpPort::SilentUdpPort() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("no silent UDP port");
+    port_ = ntohs(addr.sin_port);
+}
+
+SilentUdpPort::~SilentUdpPort() { ::close(fd_); }
+
 static std::string EnvOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : fallback;

@@ -17,6 +17,21 @@ bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds
 int FreeUdpPort();
 int FreeTcpPort();
 
+// A UDP port on 127.0.0.1 held for the object's life and never answered: a device that
+// stays silent, which no other process can take over while a test waits on it.
+class SilentUdpPort {
+public:
+    SilentUdpPort();
+    ~SilentUdpPort();
+    SilentUdpPort(const SilentUdpPort&) = delete;
+    SilentUdpPort& operator=(const SilentUdpPort&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 // The build's program folder (<build>/bin) and the source tree, from the test environment.
 std::string BinDir();
 std::string SourceDir();

@@ -660,6 +660,16 @@ void HvSnmpEngine::DeliverReady() {
         exchanges_.erase(it);
         if (ex->done) ex->done(ex->result);
     }
+    if (workChanged_) workChanged_();
+}
+
+bool HvSnmpEngine::HasAsyncWork() const {
+    if (!ready_.empty()) return true;
+    for (const auto& [id, ex] : exchanges_)
+        if (ex->session->async) return true;
+    for (const auto& [key, s] : sessions_)
+        if (s->async && s->probeFd >= 0) return true;
+    return false;
 }
 
 void HvSnmpEngine::PumpUntil(Session& s, const std::function<bool()>& done) {
@@ -741,6 +751,7 @@ int HvSnmpEngine::SendAsync(const HvSnmpTarget& t, HvPduKind kind, const std::ve
     if (s->v3 && s->discovery != Session::Discovery::Known) {
         s->waiting.push_back(id);
         if (s->discovery == Session::Discovery::Unknown) Discover(*s);
+        if (workChanged_) workChanged_();
         return StatusOk;
     }
     if (int st = StartExchange(*s, kind, vbs, t, id); st != StatusOk) {
@@ -748,6 +759,7 @@ int HvSnmpEngine::SendAsync(const HvSnmpTarget& t, HvPduKind kind, const std::ve
         ForgetReady(id);
         return st;
     }
+    if (workChanged_) workChanged_();
     return StatusOk;
 }
 

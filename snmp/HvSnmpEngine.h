@@ -64,6 +64,11 @@ public:
     std::vector<int> AsyncSockets() const;
     // Called whenever the set of asynchronous sockets changes.
     void SetSocketsChangedHandler(std::function<void()> handler) { socketsChanged_ = std::move(handler); }
+    // Called when an asynchronous exchange starts and after replies were handed out, so
+    // that the event timer runs only while HasAsyncWork().
+    void SetWorkChangedHandler(std::function<void()> handler) { workChanged_ = std::move(handler); }
+    // Asynchronous exchanges not yet handed to their caller, engine-ID probes included.
+    bool HasAsyncWork() const;
     int PendingExchanges() const { return static_cast<int>(exchanges_.size()); }
 
     // Closes every session; outstanding exchanges complete with StatusSessionDestroyed.
@@ -99,4 +104,5 @@ private:
     std::deque<long> ready_;                        // finished asynchronous exchanges not yet handed to their caller
     std::map<std::string, std::string> engineIds_;  // "address/port" -> discovered engine ID
     std::function<void()> socketsChanged_;
+    std::function<void()> workChanged_;
 };

@@ -13,24 +13,39 @@ HvSnmpEventProcessor::HvSnmpEventProcessor() {
     timer_.setInterval(IntervalMs);
     connect(&timer_, &QTimer::timeout, this, &HvSnmpEventProcessor::Tick);
     HvSnmpEngine::Instance().SetSocketsChangedHandler([this] { RefreshSockets(); });
+    HvSnmpEngine::Instance().SetWorkChangedHandler([this] { FollowWork(); });
 }
 
 void HvSnmpEventProcessor::Start() {
+    started_ = true;
     RefreshSockets();
-    timer_.start();
+    FollowWork();
 }
 
 void HvSnmpEventProcessor::Stop() {
+    started_ = false;
     timer_.stop();
     notifiers_.clear();
+}
+
+void HvSnmpEventProcessor::FollowWork() {
+    // Inside a tick the tick itself decides when it ends.
+    if (inTick_) return;
+    if (started_ && HvSnmpEngine::Instance().HasAsyncWork()) {
+        if (!timer_.isActive()) timer_.start();
+    } else {
+        timer_.stop();
+    }
 }
 
 void HvSnmpEventProcessor::Tick() {
     // The timer is off while the engine works, so a completion that processes events
     // itself cannot re-enter this tick.
     timer_.stop();
+    inTick_ = true;
     HvSnmpEngine::Instance().ProcessEvents();
-    timer_.start();
+    inTick_ = false;
+    FollowWork();
 }
 
 void HvSnmpEventProcessor::RefreshSockets() {

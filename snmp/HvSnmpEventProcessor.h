@@ -3,6 +3,9 @@
 // time-outs and retries and delivers asynchronous replies on the UI thread. Replies are
 // also read as soon as a session's socket becomes readable, so a walk step does not wait
 // for the next tick; the same thread runs the same callbacks in the same order.
+//
+// The timer ticks only while asynchronous exchanges are outstanding: an idle module must not
+// wake up fifty times a second for nothing.
 #include <QObject>
 #include <QTimer>
 
@@ -19,13 +22,19 @@ public:
     static HvSnmpEventProcessor& Instance();
     void Start();
     void Stop();
-    bool Active() const { return timer_.isActive(); }
+    // Started and not stopped since: replies will be delivered.
+    bool Active() const { return started_; }
+    // The timer itself is running (only while exchanges are outstanding).
+    bool Ticking() const { return timer_.isActive(); }
 
 private:
     HvSnmpEventProcessor();
     void Tick();
     void RefreshSockets();
+    void FollowWork();
 
     QTimer timer_;
+    bool started_ = false;
+    bool inTick_ = false;
     std::map<int, std::unique_ptr<QSocketNotifier>> notifiers_;
 };

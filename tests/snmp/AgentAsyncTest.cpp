@@ -2,6 +2,7 @@
 // never reach the wire, and the wait on destruction.
 #include "HvSNMPRequest.h"
 #include "HvSnmpEngine.h"
+#include "HvSnmpEventProcessor.h"
 #include "SnmpdAgent.h"
 #include "TestLists.h"
 #include "TestSupport.h"
@@ -139,6 +140,28 @@ TEST_F(AgentAsyncTest, ErrorsReachOnlyTheCallbackAndLeaveValuesAlone) {
     EXPECT_EQ(row.VarList.Item(1).Value, "before");
     EXPECT_EQ(row.VarList.Item(1).InstanceOid, "");
     EXPECT_EQ(onError, 0);
+}
+
+TEST_F(AgentAsyncTest, TheEventTimerRunsOnlyWhileAnExchangeIsOutstanding) {
+    const HvSnmpEventProcessor& events = HvSnmpEventProcessor::Instance();
+    ASSERT_TRUE(WaitUntil([&] { return !events.Ticking(); })) << "idle, nothing to watch";
+    // An answer, and a silence whose retry and time-out only the timer can bring.
+    for (const char* community : {"pubro", "wrong"}) {
+        SCOPED_TRACE(community);
+        HvSNMPRequest r;
+        UseAgent(r, agent.Port(), kV2c);
+        r.ReadCommunity = community;
+        r.Timeout = 20;
+        r.Retries = 1;
+        r.VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}}));
+        Completions done;
+        r.GetAsync(done.Callback(), &done, true);
+        EXPECT_TRUE(events.Ticking());
+        ASSERT_TRUE(WaitUntil([&] { return r.Outstanding == 0; }));
+        ASSERT_EQ(done.replies.size(), 1u);
+        EXPECT_EQ(done.replies[0].Code, *community == 'p' ? 0 : -405);
+        EXPECT_FALSE(events.Ticking());
+    }
 }
 
 TEST_F(AgentAsyncTest, UnservableProtocolsAreRefusedBeforeSending) {

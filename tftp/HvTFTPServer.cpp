@@ -75,7 +75,6 @@ void HvTFTPServer::Start(const std::string& root, int port) {
         throw HvException(HvTFTPMsg::SocketFailureText(err, port), HvTFTPMsg::SocketFailed);
     }
     msg_.LocalPort = listen_.Port();
-    timer_.start();
 }
 
 void HvTFTPServer::Stop() {
@@ -139,6 +138,8 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     }
     sessions_.push_back(session);
     creating_ = false;
+    // The timer runs only while there are transfers to watch.
+    if (!timer_.isActive()) timer_.start();
     session->Start();
     // A refused request gives its port back at once, so a flood of them holds nothing.
     if (alive && session->State() == _TFTPSession::Failed && !session->InHandler() &&
@@ -217,4 +218,5 @@ void HvTFTPServer::Tick() {
                 s->Release();
         }
     }
+    if (alive && sessions_.empty()) timer_.stop();
 }

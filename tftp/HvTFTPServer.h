@@ -2,8 +2,8 @@
 // The module's TFTP server (RFC 1350, 512-byte blocks, no options). Requests arrive on the
 // listening socket; each transfer runs as a _TFTPSession on its own ephemeral port. All of it
 // runs on the UI thread: socket notifiers for readiness and a 20 ms timer for deadlines,
-// retransmission and removing ended sessions. Progress and results reach the owning page
-// through the progress handler.
+// retransmission and removing ended sessions, which runs only while sessions exist. Progress and results reach the
+// owning page through the progress handler.
 #include "HvTFTPAllowList.h"
 #include "HvTFTPMsg.h"
 #include "HvTFTPSocket.h"
@@ -60,6 +60,7 @@ public:
     void HandleRequest(std::span<const std::uint8_t> datagram, const sockaddr_in& from);
     // The 20 ms timer's work.
     void Tick();
+    bool Ticking() const { return timer_.isActive(); }
 
 private:
     void OnReadable();

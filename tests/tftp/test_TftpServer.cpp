@@ -123,10 +123,13 @@ TEST_F(TftpServerTest, SilentClientGetsBlockThreeTimesThenTimeOut) {
     server.SetTiming(5, 3);  // 50 ms
     WriteFile(root.File("fw.bin"), Pattern(100));
     server.Expected().Announce("fw.bin", RRQ);
+    EXPECT_FALSE(server.Ticking()) << "an idle server has no timer running";
     TftpRawClient c;
     c.Request(port, RRQ, "fw.bin");
+    // Retransmissions and the time-out come from the timer, which the transfer started.
     ASSERT_TRUE(WaitForCode(-1113));
     ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(server.Ticking()) << "the timer stops with the last session";
     int copies = 0;
     while (auto d = c.Receive(std::chrono::milliseconds(0))) {
         EXPECT_EQ(d->Field(), 1);

@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <charconv>
+#include <climits>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +34,30 @@ void ForEachLine(std::string_view content, F f) {
         content.remove_prefix(end + 1);
     }
 }
+
+// An exclusive lock held for the object's life; released by the system also when the
+// process dies holding it.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ < 0) return;
+        int rc;
+        while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {}
+        if (rc != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -86,4 +115,17 @@ int HvBootCounter::Save(const std::string& path, const std::string& engineId, in
     if (file.write(updated.data(), static_cast<qint64>(updated.size())) != static_cast<qint64>(updated.size()))
         return CannotSave;
     return file.commit() ? Found : CannotSave;
+}
+
+int HvBootCounter::Increment(const std::string& path, const std::string& engineId, int& boots) {
+    const FileLock lock(path + ".lock");
+    if (!lock.Held()) return CannotSave;
+    int stored = 0;
+    const int loaded = Load(path, engineId, stored);
+    if (loaded == BadEntry) return BadEntry;
+    if (loaded != Found) stored = 0;
+    if (stored < INT_MAX) ++stored;
+    if (Save(path, engineId, stored) != Found) return CannotSave;
+    boots = stored;
+    return Found;
 }

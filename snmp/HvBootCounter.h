@@ -1,7 +1,8 @@
 #pragma once
 // The SNMPv3 engine-boots file: one line per local engine ID, "<engine ID> <boots>".
 // It holds no secrets; it is rewritten through a temporary file so a crash never leaves
-// it half written.
+// it half written. Modules for several access points start at the same moment, so counting
+// up holds an exclusive lock on "<file>.lock" from the read to the rename.
 #include <string>
 #include <string_view>
 
@@ -20,4 +21,8 @@ public:
 
     static int Load(const std::string& path, const std::string& engineId, int& boots);
     static int Save(const std::string& path, const std::string& engineId, int boots);
+    // Counts engineId's boots up by one (a missing file or entry counts from 0; the count
+    // latches at its maximum) and stores it. Found with the new count in boots, BadEntry
+    // when the stored count is damaged, CannotSave when the file or its lock cannot be written.
+    static int Increment(const std::string& path, const std::string& engineId, int& boots);
 };

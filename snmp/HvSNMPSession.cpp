@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <climits>
 #include <cstdlib>
 
 HvSNMPDevice DefaultDevice;
@@ -46,13 +45,9 @@ void OpenSnmpSession(const std::string& directory) {
         folder.back() == '/' ? folder + HvBootCounterFileName : folder + "/" + HvBootCounterFileName;
 
     int boots = 0;
-    const int loaded = HvBootCounter::Load(path, HvLocalEngineId, boots);
-    if (loaded == HvBootCounter::NoEntry || loaded == HvBootCounter::CannotOpen)
-        boots = 0;
-    else if (loaded != HvBootCounter::Found)
-        HvRaise(-507);
-    if (boots < INT_MAX) ++boots;  // the count latches at its maximum
-    if (HvBootCounter::Save(path, HvLocalEngineId, boots) != HvBootCounter::Found) HvRaise(-508);
+    const int counted = HvBootCounter::Increment(path, HvLocalEngineId, boots);
+    if (counted == HvBootCounter::BadEntry) HvRaise(-507);
+    if (counted != HvBootCounter::Found) HvRaise(-508);
 
     HvSnmpEngine& engine = HvSnmpEngine::Instance();
     engine.Initialise(HvLocalEngineId, boots);

@@ -1,4 +1,6 @@
 // tarvo-snmp as an administrator runs it, against a real snmpd.
+#include "HvBootCounter.h"
+#include "HvSNMPSession.h"
 #include "SnmpdAgent.h"
 #include "TestSupport.h"
 
@@ -118,6 +120,24 @@ TEST_F(TarvoSnmpCliTest, FailuresExitWithTheFrameworkCodeAndNoSecrets) {
     const ToolRun usage = Tool({"-A", "Wr0ngSecret", Agent(), "fetch"});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.output.find("Wr0ngSecret"), std::string::npos);
+}
+
+TEST_F(TarvoSnmpCliTest, ModulesStartingTogetherCountEveryBoot) {
+    // Ten sessions opened at the same moment, as when a station starts a module per access
+    // point; each start counts, so an agent never sees the boots of this engine go back.
+    constexpr int kProcesses = 10;
+    std::vector<std::unique_ptr<tarvo::test::ChildProcess>> runs;
+    for (int i = 0; i < kProcesses; ++i)
+        runs.push_back(std::make_unique<tarvo::test::ChildProcess>(
+            std::vector<std::string>{tarvo::test::BinDir() + "/tarvo-snmp", "-c", "pubro", Agent(), "get",
+                                     "1.3.6.1.2.1.1.5:displaystr"},
+            std::vector<std::string>{"XDG_STATE_HOME=" + state.Path()}));
+    for (auto& run : runs)
+        ASSERT_EQ(run->Wait(std::chrono::seconds(60)), 0) << run->Output();
+    int boots = 0;
+    ASSERT_EQ(HvBootCounter::Load(state.Path() + "/tarvo/" + HvBootCounterFileName, HvLocalEngineId, boots),
+              HvBootCounter::Found);
+    EXPECT_EQ(boots, kProcesses);
 }
 
 }  // namespace

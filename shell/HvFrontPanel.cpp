@@ -23,6 +23,10 @@ HvFrontPanel::HvFrontPanel(QWidget* parent)
       lan24_(new HvLamp(QStringLiteral("2.4 GHz wireless"), this)),
       lan5_(new HvLamp(QStringLiteral("5 GHz wireless"), this)) {
     setFixedSize(kWidth, kHeight);
+    power_->setObjectName(QStringLiteral("LED_Power"));
+    apStatus_->setObjectName(QStringLiteral("LED_APstatus"));
+    lan24_->setObjectName(QStringLiteral("LED_24GLan"));
+    lan5_->setObjectName(QStringLiteral("LED_5GLan"));
     for (int i = 0; i < 4; ++i)
         Slots(i).lamp->setGeometry(kFirstLampX + i * kLampStep, kLampTop, kLampW, kLampH);
 }

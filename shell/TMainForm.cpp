@@ -19,17 +19,17 @@
 #include "TAboutForm.h"
 #include "TFM_Sytem.h"
 #include "TFM_Waiting.h"
+#include "ui_TMainForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHash>
+#include <QLayout>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QTime>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 using namespace HvSyntax;
@@ -89,26 +89,16 @@ QString PollStatusText(const std::string& message) {
     return text;
 }
 
-QComboBox* HiddenCombo(QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->hide();
-    return c;
+QTimer* NamedTimer(QObject* parent, const char* name, int interval) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    return timer;
 }
 
-QLineEdit* HiddenEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->hide();
-    return e;
-}
+// Items built into the shell; the others open pages registered before the window exists.
+const QStringList kBuiltInItems = {"tSystem1Click", "SaveandActivate1Click", "DiscardChanges1Click", "About1Click"};
 }  // namespace
-
-struct TMainForm::MenuItem {
-    const char* path;  // menu, then sub-menu after a "/"
-    const char* caption;
-    const char* handler;
-};
 
 void TMainForm::RegisterPage(const QString& handler, PageFactory factory) {
     Pages().insert(handler, std::move(factory));
@@ -119,36 +109,29 @@ TMainForm* TMainForm::Current() { return g_mainForm; }
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      FrontPanel(new HvFrontPanel(this)),
-      MainStatusBar(new HvStatusBar(this)),
-      LED_Power(FrontPanel->PowerLamp()),
-      LED_APstatus(FrontPanel->ApStatusLamp()),
-      LED_24GLan(FrontPanel->Lan24Lamp()),
-      LED_5GLan(FrontPanel->Lan5Lamp()),
-      LedStatus(new QTimer(this)),
-      LedBlink(new QTimer(this)),
-      Timer1(new QTimer(this)),
-      IPAddressEdit(HiddenEdit(this, "IPAddressEdit")),
-      SubMaskEdit(HiddenEdit(this, "SubMaskEdit")),
-      Ed_SysIpaddress(HiddenEdit(this, "Ed_SysIpaddress")),
-      Cbox_SaveAct(HiddenCombo(this, "Cbox_SaveAct")),
-      Cbox_Discard(HiddenCombo(this, "Cbox_Discard")),
-      Cbox_Restart(HiddenCombo(this, "Cbox_Restart")),
-      CB_Led2dot4G(HiddenCombo(this, "CB_Led2dot4G")),
-      CB_Led5G(HiddenCombo(this, "CB_Led5G")) {
-    setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Tarvo"));
-    setCentralWidget(FrontPanel);
-    setStatusBar(MainStatusBar);
-    MainStatusBar->setSizeGripEnabled(false);
-    BuildMenu();
-
-    LedStatus->setInterval(2000);
-    LedBlink->setInterval(500);
-    Timer1->setInterval(2000);
+      ui_(std::make_unique<Ui::MainForm>()) {
+    ui_->setupUi(this);
+    FrontPanel = ui_->FrontPanel;
+    MainStatusBar = ui_->MainStatusBar;
+    LED_Power = FrontPanel->PowerLamp();
+    LED_APstatus = FrontPanel->ApStatusLamp();
+    LED_24GLan = FrontPanel->Lan24Lamp();
+    LED_5GLan = FrontPanel->Lan5Lamp();
+    IPAddressEdit = ui_->IPAddressEdit;
+    SubMaskEdit = ui_->SubMaskEdit;
+    Ed_SysIpaddress = ui_->Ed_SysIpaddress;
+    Cbox_SaveAct = ui_->Cbox_SaveAct;
+    Cbox_Discard = ui_->Cbox_Discard;
+    Cbox_Restart = ui_->Cbox_Restart;
+    CB_Led2dot4G = ui_->CB_Led2dot4G;
+    CB_Led5G = ui_->CB_Led5G;
+    LedStatus = NamedTimer(this, "LedStatus", 2000);
+    LedBlink = NamedTimer(this, "LedBlink", 500);
+    Timer1 = NamedTimer(this, "Timer1", 2000);
     connect(LedStatus, &QTimer::timeout, this, &TMainForm::LedStatusTimer);
     connect(LedBlink, &QTimer::timeout, this, &TMainForm::LedBlinkTimer);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    ConnectMenu();
 
     started_ = StartUp(arguments);
     if (started_) {
@@ -159,12 +142,11 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // The poll may still be waiting for its answer and lets events run while it drains;
-    // no timer may reach the other requests by then.
     for (QTimer* timer : {LedStatus, LedBlink, Timer1})
         timer->stop();
-    poll_.reset();
     if (g_mainForm == this) {
+        // Closing the window ends the run: exchanges still out are dropped, not waited for.
+        CloseSnmpSession();
         g_mainForm = nullptr;
         TFM_Waiting::SetDefaultDeviceLamp(nullptr);
     }
@@ -238,19 +220,19 @@ void TMainForm::BuildRequests() {
     auto makeRequest = [this](const HvSNMPVarDef* defs, std::uint8_t type) {
         auto r = std::make_unique<HvSNMPRequest2Edits>(this);
         r->Request.VarList = HvSNMPVarList(defs, type);
-        r->Asynchronous = 0;
         r->ErrorBox = false;  // background reads: a failure shows as "(NULL)" in the fields
+        r->OnGetDone = [this](HvSNMPRequest2Controls& sender, const HvSNMPError&) {
+            OnReadDone(static_cast<HvSNMPRequest2Edits&>(sender));
+        };
         return r;
     };
     lanRequest_ = makeRequest(kLanVars, MVT_SV);
     lanRequest_->BindFormat(0, QStringLiteral("%s"), IPAddressEdit);
     lanRequest_->BindFormat(1, QStringLiteral("%s"), SubMaskEdit);
-    lanRequest_->Get();
 
     sysIpRequest_ = makeRequest(kSysIpVars, MVT_SV);
     sysIpRequest_->Request.Timeout = 1000;
     sysIpRequest_->BindFormat(0, QStringLiteral("%s"), Ed_SysIpaddress);
-    sysIpRequest_->Get();
 
     commandRequest_ = makeRequest(kCommandVars, SVT_SV);
     commandRequest_->Request.Timeout = 10000;
@@ -258,12 +240,41 @@ void TMainForm::BuildRequests() {
     commandRequest_->BindComboBox(0, Cbox_SaveAct);
     commandRequest_->BindComboBox(1, Cbox_Discard);
     commandRequest_->BindComboBox(2, Cbox_Restart);
-    commandRequest_->Get();
 
     ledRequest_ = makeRequest(kLedVars, MVT_SV);
     ledRequest_->BindComboBox(0, CB_Led2dot4G);
     ledRequest_->BindComboBox(1, CB_Led5G);
-    ledRequest_->Get();
+
+    for (HvSNMPRequest2Edits* request :
+         {lanRequest_.get(), sysIpRequest_.get(), commandRequest_.get(), ledRequest_.get()})
+        Read(request);
+}
+
+bool TMainForm::ReadsOutstanding() const {
+    for (const auto* request : {lanRequest_.get(), sysIpRequest_.get(), commandRequest_.get(), ledRequest_.get()})
+        if (request && request->Busy) return true;
+    return false;
+}
+
+void TMainForm::Read(HvSNMPRequest2Edits* request) {
+    if (!request || request->Busy) return;
+    try {
+        request->Get();
+    } catch (const HvException& e) {
+        MainStatusBar->SetSimpleText(QString::fromStdString(e.Text()));
+        return;
+    }
+    // Refused before anything went out: no completion follows, and the fields show what a
+    // failed blocking read would leave.
+    if (!request->Busy) {
+        request->Request.StoreFailedRead();
+        request->ValuesToControls();
+    }
+}
+
+void TMainForm::OnReadDone(HvSNMPRequest2Edits& request) {
+    // A command waits for the request to be free; it starts from the event loop.
+    if (&request == commandRequest_.get()) QTimer::singleShot(0, this, &TMainForm::NextCommand);
 }
 
 void TMainForm::SetAllLampsBlack() {
@@ -286,7 +297,6 @@ void TMainForm::LedStatusTimer() {
 }
 
 void TMainForm::OnPollDone(const HvSNMPError& error) {
-    if (!poll_) return;  // the window is closing
     QString status;
     if (error.Code != 0) {
         SetAllLampsBlack();
@@ -333,28 +343,46 @@ void TMainForm::Timer1Timer() {
         SubMaskEdit->clear();
         RefreshTick = 0;
     }
-    try {
-        if (lanRequest_) lanRequest_->Get();
-        if (ledRequest_) ledRequest_->Get();
-    } catch (const HvException& e) {
-        MainStatusBar->SetSimpleText(QString::fromStdString(e.Text()));
-    }
+    Read(lanRequest_.get());
+    Read(ledRequest_.get());
     ++RefreshTick;
 }
 
 void TMainForm::RunCommand(const char* saveAct, const char* discard, int count, const QString& line2) {
-    // A command the device refused (reported by the binding) has nothing to wait for.
-    if (!commandRequest_) return;
+    commands_.push_back([=, this] { SendCommand(saveAct, discard, count, line2); });
+    NextCommand();
+}
+
+void TMainForm::NextCommand() {
+    if (commandRunning_ || commands_.empty() || (commandRequest_ && commandRequest_->Busy)) return;
+    const std::function<void()> command = std::move(commands_.front());
+    commands_.pop_front();
+    commandRunning_ = true;
+    command();
+}
+
+void TMainForm::SendCommand(const char* saveAct, const char* discard, int count, const QString& line2) {
+    // The countdown follows a set the device took; one it refused (reported by the binding)
+    // has nothing to wait for. Both go on from the event loop, not from inside the reply.
+    const auto done = [this, count, line2](bool taken) {
+        QTimer::singleShot(0, this, [this, count, line2, taken] {
+            if (taken) TFM_Waiting::Run(this, count, {}, line2, kPowerOffLine);
+            commandRunning_ = false;
+            NextCommand();
+        });
+    };
+    if (!commandRequest_) return done(false);
     kApplyOptions.SelectIn(*Cbox_SaveAct, saveAct);
     kApplyOptions.SelectIn(*Cbox_Discard, discard);
     kRebootOptions.SelectIn(*Cbox_Restart, "nothing");
+    commandRequest_->OnSetDone = [done](HvSNMPRequest2Controls&, const HvSNMPError& error) { done(error.Code == 0); };
     try {
-        if (!commandRequest_->Set(1, 1, {}, nullptr)) return;
+        commandRequest_->Set(1, 1, {}, nullptr);
     } catch (const HvException& e) {
         HvDialogs::FrameworkMessage(this, QString::fromStdString(e.Text()));
-        return;
     }
-    TFM_Waiting::Run(this, count, {}, line2, kPowerOffLine);
+    // Refused before anything went out: no completion follows.
+    if (!commandRequest_->Busy) done(false);
 }
 
 void TMainForm::SaveandActivate1Click() {
@@ -367,58 +395,13 @@ void TMainForm::DiscardChanges1Click() {
 
 void TMainForm::DiscoverPcAddresses(QStringList& result) { pc_.Discover(LogDirectory, result); }
 
-void TMainForm::BuildMenu() {
-    static const MenuItem kItems[] = {
-        {"Home", "Information", "Information1Click"},
-        {"Home", "Wireless", "hWirelessBand1Click"},
-        {"Home", "LAN", "hLan1Click"},
-        {"Advanced", "Performance", "adPerformance1Click"},
-        {"Advanced/Filter", "Wireless MAC ACL", "Mac1Click"},
-        {"Advanced/Filter", "WLAN Partition", "WLANPartition1Click"},
-        {"Advanced", "Multi-SSID", "Ad_MultiSSIDClick"},
-        {"Advanced", "DHCP Server", "DHCPServer1Click"},
-        {"Advanced", "Intrusion", "Intrusion1Click"},
-        {"Advanced", "Schedule", "Scheduling1Click"},
-        {"Advanced", "QoS", "QosSetting1Click"},
-        {"Advanced", "VLAN", "VlanSetting1Click"},
-        {"Advanced", "AP Array", "mniAPArray1Click"},
-        {"Advanced", "ARP Spoofing Prevention", "ARPSpoofingPreventionSettings1Click"},
-        {"Tools", "Administration", "tAdmin1Click"},
-        {"Tools", "System Settings", "tSystem1Click"},
-        {"Tools", "Firmware and SSL", "Firmware1Click"},
-        {"Tools", "Time and Date", "TimeClick"},
-        {"Tools", "Configuration File", "tUpdate1Click"},
-        {"Configuration", "Save and Activate", "SaveandActivate1Click"},
-        {"Configuration", "Discard Changes", "DiscardChanges1Click"},
-        {"Status", "Device Information", "stEthernet1Click"},
-        {"Status", "Client Information", "Client1Click"},
-        {"Status", "WDS Information", "WDSInformation1Click"},
-        {"Status/Stats", "Ethernet", "Ethernet1Click"},
-        {"Status/Stats", "WLAN", "WLAN1Click"},
-        {"Status/Log", "View Log", "ViewLog1Click"},
-        {"Status/Log", "Log Settings", "LogSettings1Click"},
-        {"Help", "About", "About1Click"},
-    };
-    QHash<QString, QMenu*> menus;
-    for (const MenuItem& item : kItems) {
-        const QString path = QString::fromLatin1(item.path);
-        QMenu* menu = menus.value(path);
-        if (!menu) {
-            const qsizetype slash = path.indexOf(u'/');
-            menu = slash < 0 ? menuBar()->addMenu(path) : menus.value(path.left(slash))->addMenu(path.mid(slash + 1));
-            menus.insert(path, menu);
-        }
-        QAction* action = menu->addAction(QString::fromLatin1(item.caption));
-        const QString handler = QString::fromLatin1(item.handler);
-        action->setObjectName(handler);
+void TMainForm::ConnectMenu() {
+    for (QAction* action : findChildren<QAction*>()) {
+        const QString handler = action->objectName();
+        if (handler.isEmpty() || action->menu()) continue;
         connect(action, &QAction::triggered, this, [this, handler] { OpenPage(handler); });
+        action->setEnabled(kBuiltInItems.contains(handler) || Pages().contains(handler));
     }
-    // Pages register before the window exists; anything else stays disabled until built.
-    static const QStringList kBuiltIn = {"tSystem1Click", "SaveandActivate1Click", "DiscardChanges1Click",
-                                         "About1Click"};
-    for (QAction* action : findChildren<QAction*>())
-        if (!action->objectName().isEmpty() && !action->menu())
-            action->setEnabled(kBuiltIn.contains(action->objectName()) || Pages().contains(action->objectName()));
 }
 
 QAction* TMainForm::MenuAction(const QString& handler) const { return findChild<QAction*>(handler); }

@@ -2,11 +2,16 @@
 // The module's only top-level window: the front panel with its lamps, the status poll, the
 // device values pages read from here, the configuration commands and the menu that opens
 // every page. Its construction runs the start-up from the launch arguments.
+//
+// Nothing here waits for the device: the window's own reads and the command set are
+// asynchronous, sent in the order of the blocking sequence they replace, so the window stays
+// responsive while the device is silent.
 #include "HvPcAddresses.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -22,6 +27,10 @@ class QDialog;
 class QLineEdit;
 class QTimer;
 struct HvSNMPError;
+
+namespace Ui {
+class MainForm;
+}
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -49,34 +58,38 @@ public:
     QString CfgDirectory;
     QString LogDirectory;
 
-    HvFrontPanel* FrontPanel;
-    HvStatusBar* MainStatusBar;
-    HvLamp* LED_Power;
-    HvLamp* LED_APstatus;
-    HvLamp* LED_24GLan;
-    HvLamp* LED_5GLan;
-    QTimer* LedStatus;
-    QTimer* LedBlink;
-    QTimer* Timer1;
-    QLineEdit* IPAddressEdit;
-    QLineEdit* SubMaskEdit;
-    QLineEdit* Ed_SysIpaddress;
-    QComboBox* Cbox_SaveAct;
-    QComboBox* Cbox_Discard;
-    QComboBox* Cbox_Restart;
-    QComboBox* CB_Led2dot4G;
-    QComboBox* CB_Led5G;
+    HvFrontPanel* FrontPanel = nullptr;
+    HvStatusBar* MainStatusBar = nullptr;
+    HvLamp* LED_Power = nullptr;
+    HvLamp* LED_APstatus = nullptr;
+    HvLamp* LED_24GLan = nullptr;
+    HvLamp* LED_5GLan = nullptr;
+    QTimer* LedStatus = nullptr;
+    QTimer* LedBlink = nullptr;
+    QTimer* Timer1 = nullptr;
+    QLineEdit* IPAddressEdit = nullptr;
+    QLineEdit* SubMaskEdit = nullptr;
+    QLineEdit* Ed_SysIpaddress = nullptr;
+    QComboBox* Cbox_SaveAct = nullptr;
+    QComboBox* Cbox_Discard = nullptr;
+    QComboBox* Cbox_Restart = nullptr;
+    QComboBox* CB_Led2dot4G = nullptr;
+    QComboBox* CB_Led5G = nullptr;
 
     bool DeviceAlive = true;
     int RefreshTick = 0;
     // Per-try time-out of the status poll in hundredths of a second; tests shorten it.
-    unsigned PollTimeout = 3000;
+    static inline unsigned PollTimeout = 3000;
 
     void LedStatusTimer();
     void LedBlinkTimer();
     void Timer1Timer();
+    // Send the command set; the waiting dialog follows once the device has taken it.
     void SaveandActivate1Click();
     void DiscardChanges1Click();
+
+    // One of the window's reads, or its command set, still waits for an answer.
+    bool ReadsOutstanding() const;
 
     // Fills PcAddresses and PcGateways and appends to result the gateways sharing a
     // 255.255.255.0 network with one of the PC's addresses. Callers pass PcSubnetGateways.
@@ -89,15 +102,21 @@ public:
     QAction* MenuAction(const QString& handler) const;
 
 private:
-    struct MenuItem;
     bool StartUp(const QStringList& arguments);
-    void BuildMenu();
+    void ConnectMenu();
     void BuildRequests();
     void OpenPage(const QString& handler);
     void OnPollDone(const HvSNMPError& error);
     void SetAllLampsBlack();
     void RunCommand(const char* saveAct, const char* discard, int count, const QString& line2);
+    void NextCommand();
+    void SendCommand(const char* saveAct, const char* discard, int count, const QString& line2);
 
+    // Sends a read unless the request still waits for an answer, which then serves.
+    void Read(HvSNMPRequest2Edits* request);
+    void OnReadDone(HvSNMPRequest2Edits& request);
+
+    std::unique_ptr<Ui::MainForm> ui_;
     bool started_ = false;
     HvPcAddresses pc_;
     std::unique_ptr<HvInstanceLock> instanceLock_;
@@ -106,4 +125,8 @@ private:
     std::unique_ptr<HvSNMPRequest2Edits> sysIpRequest_;
     std::unique_ptr<HvSNMPRequest2Edits> commandRequest_;
     std::unique_ptr<HvSNMPRequest2Edits> ledRequest_;
+    // Commands wait for the one before to end (with its countdown), and for the command
+    // request to be free.
+    std::deque<std::function<void()>> commands_;
+    bool commandRunning_ = false;
 };

@@ -60,3 +60,10 @@ void OpenSnmpSession(const std::string& directory) {
     HvSnmpEventProcessor::Instance().Start();
     sessionOpen = true;
 }
+
+void CloseSnmpSession() {
+    if (!sessionOpen) return;
+    HvSnmpEngine::Instance().CloseAll();
+    HvSnmpEventProcessor::Instance().Stop();
+    sessionOpen = false;
+}

@@ -24,3 +24,6 @@ std::string HvStateDirectory();
 // timer started. Raises -506, -507 or -508.
 void OpenSnmpSession(const std::string& directory);
 bool SnmpSessionOpen();
+// Ends the session with the run: exchanges still outstanding end as for a destroyed
+// session (their requests count them off, no completion is called) and the event timer stops.
+void CloseSnmpSession();

@@ -46,12 +46,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Up());
         TFM_Waiting::TickMs = 5;
+        TMainForm::PollTimeout = 50;
     }
-    void TearDown() override { TFM_Waiting::TickMs = 1200; }
+    void TearDown() override {
+        TFM_Waiting::TickMs = 1200;
+        TMainForm::PollTimeout = 3000;
+    }
 
     TMainForm& Start() {
         form = std::make_unique<TMainForm>(QStringList{"/I127.0.0.1", "/Rrdcomm", "/Wwrcommu"});
-        form->PollTimeout = 50;
         EXPECT_TRUE(form->Started());
         return *form;
     }
@@ -76,6 +79,7 @@ TEST_F(MainForm, StartsAgainstTheDeviceAndReadsItsValues) {
     EXPECT_EQ(f.windowTitle(), "Tarvo : 127.0.0.1");
     EXPECT_EQ(f.AgentAddressText, "127.0.0.1");
     EXPECT_EQ(TMainForm::Current(), &f);
+    ASSERT_TRUE(WaitUntil([&] { return !f.ReadsOutstanding(); }));
     EXPECT_EQ(f.IPAddressEdit->text(), "192.168.0.50");
     EXPECT_EQ(f.SubMaskEdit->text(), "255.255.255.0");
     EXPECT_EQ(f.Ed_SysIpaddress->text(), "192.168.0.50");
@@ -99,6 +103,87 @@ TEST_F(MainForm, StartsAgainstTheDeviceAndReadsItsValues) {
     EXPECT_FALSE(f.LED_24GLan->isHidden());
     EXPECT_TRUE(f.LED_5GLan->isHidden());
     EXPECT_EQ(f.LED_5GLan->toolTip(), "5 GHz wireless lamp: off");
+}
+
+TEST_F(MainForm, WindowIsUpAtOnceAgainstASilentDeviceAndFillsInWhenItAnswers) {
+    ASSERT_EQ(sim.Control("drop 1"), "ok");
+    TMainForm& f = Start();
+    // The start-up reads are out, not waited for: a blocking start would have left "(NULL)".
+    EXPECT_TRUE(f.ReadsOutstanding());
+    EXPECT_TRUE(f.IPAddressEdit->text().isEmpty());
+    // The poll's time-out runs out while the reads with their long time-outs still wait.
+    ASSERT_TRUE(WaitUntil([&] { return AllLampsBlack(); }, 30s));
+    EXPECT_TRUE(f.ReadsOutstanding());
+    EXPECT_EQ(f.MainStatusBar->SimpleText(), "(SNMPClass) SNMP request timed out!");
+    // A failed read leaves what a failed blocking read leaves.
+    ASSERT_TRUE(WaitUntil([&] { return f.IPAddressEdit->text() == "(NULL)"; }, 30s));
+    EXPECT_EQ(f.SubMaskEdit->text(), "(NULL)");
+
+    ASSERT_EQ(sim.Control("drop 0"), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return PollAnswered(); }, 30s));
+    // The refresh goes on beside the start-up reads that still wait for their retry.
+    EXPECT_TRUE(WaitUntil([&] { return f.IPAddressEdit->text() == "192.168.0.50"; }, 30s));
+    EXPECT_TRUE(WaitUntil([&] { return f.CB_Led2dot4G->currentText() == "blinking"; }, 30s));
+}
+
+TEST_F(MainForm, ControlsCarryTheirNames) {
+    TMainForm& f = Start();
+    EXPECT_EQ(f.objectName(), "MainForm");
+    struct Named {
+        const char* name;
+        const char* className;
+        bool hidden;
+    };
+    const Named controls[] = {
+        {"MainStatusBar", "HvStatusBar", false}, {"LED_Power", "HvLamp", false},
+        {"LED_APstatus", "HvLamp", false},       {"LED_24GLan", "HvLamp", false},
+        {"LED_5GLan", "HvLamp", false},          {"IPAddressEdit", "QLineEdit", true},
+        {"SubMaskEdit", "QLineEdit", true},      {"Ed_SysIpaddress", "QLineEdit", true},
+        {"Cbox_SaveAct", "QComboBox", true},     {"Cbox_Discard", "QComboBox", true},
+        {"Cbox_Restart", "QComboBox", true},     {"CB_Led2dot4G", "QComboBox", true},
+        {"CB_Led5G", "QComboBox", true},
+    };
+    for (const Named& c : controls) {
+        const auto* w = f.findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_STREQ(w->metaObject()->className(), c.className) << c.name;
+        EXPECT_EQ(w->isHidden(), c.hidden) << c.name;
+    }
+    for (const auto& [name, interval] : {std::pair{"LedStatus", 2000}, {"LedBlink", 500}, {"Timer1", 2000}}) {
+        const auto* timer = f.findChild<QTimer*>(name);
+        ASSERT_NE(timer, nullptr) << name;
+        EXPECT_EQ(timer->interval(), interval) << name;
+    }
+    for (const char* handler : {"Information1Click",
+                                "hWirelessBand1Click",
+                                "hLan1Click",
+                                "adPerformance1Click",
+                                "Mac1Click",
+                                "WLANPartition1Click",
+                                "Ad_MultiSSIDClick",
+                                "DHCPServer1Click",
+                                "Intrusion1Click",
+                                "Scheduling1Click",
+                                "QosSetting1Click",
+                                "VlanSetting1Click",
+                                "mniAPArray1Click",
+                                "ARPSpoofingPreventionSettings1Click",
+                                "tAdmin1Click",
+                                "tSystem1Click",
+                                "Firmware1Click",
+                                "TimeClick",
+                                "tUpdate1Click",
+                                "SaveandActivate1Click",
+                                "DiscardChanges1Click",
+                                "stEthernet1Click",
+                                "Client1Click",
+                                "WDSInformation1Click",
+                                "Ethernet1Click",
+                                "WLAN1Click",
+                                "ViewLog1Click",
+                                "LogSettings1Click",
+                                "About1Click"})
+        EXPECT_NE(f.MenuAction(handler), nullptr) << handler;
 }
 
 TEST_F(MainForm, LampsGoBlackWhileTheDeviceIsSilentAndComeBack) {
@@ -151,6 +236,8 @@ TEST_F(MainForm, SaveAndDiscardSendOneSetEachThenWait) {
         });
         watch.start(1);
         (f.*c.command)();
+        // The countdown opens once the set is answered and has ended when nothing is modal.
+        ASSERT_TRUE(WaitUntil([&] { return shownCount > 0 && !QApplication::activeModalWidget(); }, 30s));
         watch.stop();
         EXPECT_EQ(shownLine2, c.line2);
         EXPECT_EQ(shownLine3, "Please DO NOT POWER OFF the device");
@@ -197,6 +284,10 @@ TEST_F(MainForm, RefusedCommandsAreReportedAndNotWaitedFor) {
         SslKeyRebootState = 0;
         page.StatusBar->SetSimpleText({});
         c.command();
+        // The main window's commands are answered later, the page's at once; what follows
+        // the report runs from the event loop.
+        ASSERT_TRUE(WaitUntil([&] { return !dialogs.Texts().isEmpty(); }, 10s));
+        QCoreApplication::processEvents();
         EXPECT_FALSE(waited);
         EXPECT_EQ(SslKeyRebootState, 0);
         const QStringList texts = dialogs.Texts();

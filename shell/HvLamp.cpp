@@ -26,7 +26,9 @@ QString HvLamp::StateText() const {
 }
 
 void HvLamp::UpdateText() {
+    // Drawn twice a second: tell assistive tools only about a real change.
     const QString text = name_ + QStringLiteral(" lamp: ") + StateText();
+    if (text == accessibleName()) return;
     setToolTip(text);
     setAccessibleName(text);
 }
@@ -37,6 +39,7 @@ void HvLamp::paintEvent(QPaintEvent*) {
 }
 
 void HvLamp::setVisible(bool visible) {
+    if (visible == !isHidden()) return;
     QWidget::setVisible(visible);
     UpdateText();
 }

@@ -57,14 +57,17 @@ void PageTest::TearDown() {
     pages_.clear();
     mainForm.reset();
     TFM_Waiting::TickMs = 1200;
+    TMainForm::PollTimeout = 3000;
     HvPageTftpServer::Port = 69;
 }
 
 TMainForm& PageTest::Main() {
     if (!mainForm) {
+        TMainForm::PollTimeout = 50;
         mainForm = std::make_unique<TMainForm>(QStringList{"/I127.0.0.1", "/Rrdcomm", "/Wwrcommu"});
-        mainForm->PollTimeout = 50;
         EXPECT_TRUE(mainForm->Started()) << dialogs.Texts().join('|').toStdString();
+        // Pages read the device's address from the window, whose reads answer after it is up.
+        EXPECT_TRUE(BindingsSettle());
     }
     return *mainForm;
 }

@@ -105,6 +105,8 @@ protected:
 
     tarvo::test::TempDir dir;
     int port = 0;
+    // The address of a device that never answers.
+    const tarvo::test::SilentUdpPort silent;
     std::unique_ptr<ChildProcess> agent;
     std::vector<HvSNMPError> errors;
     HvScriptedDialogs dialogs;
@@ -162,7 +164,7 @@ TEST_F(AgentBindingTest, GetAfterTimeOutShowsNull) {
     HvSNMPRequest2Edits b(&page);
     Load(b, kScalars, SVT_SV, 0);
     b.Asynchronous = 0;
-    b.Request.Port = std::uint16_t(tarvo::test::FreeUdpPort());
+    b.Request.Port = std::uint16_t(silent.Port());
     b.Request.Timeout = 10;
     b.Request.Retries = 0;
     auto* mode = new QLineEdit(&page);
@@ -210,7 +212,7 @@ TEST_F(AgentBindingTest, AsynchronousGetAndSetCompleteThroughTheEventLoop) {
 
     // A failed exchange reaches the page only through OnGetDone.
     errors.clear();
-    b.Request.Port = std::uint16_t(tarvo::test::FreeUdpPort());
+    b.Request.Port = std::uint16_t(silent.Port());
     b.Request.Timeout = 10;
     b.Request.Retries = 0;
     b.Get();
@@ -378,7 +380,7 @@ TEST_F(AgentBindingTest, EveryOutcomeIsReportedByTheBindingItself) {
         Load(b, kWithMissing, SVT_SV, 0);
         b.Asynchronous = c.async;
         if (c.silent) {
-            b.Request.Port = std::uint16_t(tarvo::test::FreeUdpPort());
+            b.Request.Port = std::uint16_t(silent.Port());
             b.Request.Timeout = 10;
             b.Request.Retries = 0;
         } else {
@@ -432,7 +434,7 @@ TEST_F(AgentBindingTest, PageTextsFollowTheLogLineAndBackgroundReadsShowNoBox) {
 
     memo.clear();
     b.ErrorBox = false;
-    b.Request.Port = std::uint16_t(tarvo::test::FreeUdpPort());
+    b.Request.Port = std::uint16_t(silent.Port());
     b.Request.Timeout = 10;
     b.Request.Retries = 0;
     EXPECT_FALSE(b.Get());

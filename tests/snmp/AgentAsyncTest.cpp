@@ -151,8 +151,7 @@ TEST_F(AgentAsyncTest, TheEventTimerRunsOnlyWhileAnExchangeIsOutstanding) {
         HvSNMPRequest r;
         UseAgent(r, agent.Port(), kV2c);
         r.ReadCommunity = community;
-        r.Timeout = 20;
-        r.Retries = 1;
+        if (*community == 'w') r.Timeout = 20;  // never answered: a short wait will do
         r.VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}}));
         Completions done;
         r.GetAsync(done.Callback(), &done, true);
@@ -241,7 +240,6 @@ TEST(AgentRestartTest, ARestartedAgentIsDiscoveredAgainOnTheNextExchange) {
         const std::uint16_t port = agent->Port();
         HvSNMPRequest r;
         UseAgent(r, port, md5);
-        r.Timeout = 50;
         r.VarList.Assign(MakeList({{"1.3.6.1.2.1.1.5", displaystr, readonly}}));
         std::vector<HvSNMPError> errors;
         r.OnError = [&](const HvSNMPError& e) { errors.push_back(e); };

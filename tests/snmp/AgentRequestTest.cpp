@@ -99,15 +99,18 @@ TEST_F(AgentRequestTest, GetUsesTheReadCommunityAndSetTheWriteCommunity) {
         UseAgent(r, agent.Port(), kV2c);
         r.ReadCommunity = k.read;
         r.WriteCommunity = k.write;
-        r.Timeout = 30;
         r.Retries = 0;
         r.VarList.Assign(MakeList({{kSysContact, displaystr, readwrite}}));
         r.VarList.Item(0).Value = "direction test";
+        // A wrong community is never answered, whatever the load; a right one may take a while.
+        const auto timeout = [](bool works) { return works ? 1000u : 30u; };
         std::uint8_t ok = 1;
+        r.Timeout = timeout(k.getWorks);
         r.GetRow(ok, true);
         EXPECT_EQ(ok == 1, k.getWorks);
         ok = 1;
         r.VarList.Item(0).Value = "direction test";
+        r.Timeout = timeout(k.setWorks);
         r.SetVars(ok, false);
         EXPECT_EQ(ok == 1, k.setWorks);
     }

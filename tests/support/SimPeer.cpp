@@ -10,27 +10,46 @@
 using namespace std::chrono_literals;
 using namespace tarvo::test;
 
-SimPeer::SimPeer(std::vector<std::string> extraArgs)
-    : port_(FreeUdpPort()), tftpPort_(FreeUdpPort()), control_(dir_.File("control")) {
-    std::vector<std::string> args{BinDir() + "/tarvo-sim",
-                                  "--listen",
-                                  "udp:127.0.0.1:" + std::to_string(port_),
-                                  "--control",
-                                  control_,
-                                  "--state",
-                                  dir_.File("state"),
-                                  "--tftp-port",
-                                  std::to_string(tftpPort_),
-                                  "--apply-quiet",
-                                  "300",
-                                  "--discard-quiet",
-                                  "300",
-                                  "--reboot-quiet",
-                                  "300"};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    process_ = std::make_unique<ChildProcess>(args);
-    up_ = WaitUntil([&] { return access(control_.c_str(), F_OK) == 0 || !process_->Running(); }, 10s) &&
-          process_->Running();
+namespace {
+
+// The control channel takes connections; its file exists a moment before it listens.
+bool Accepts(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    const bool accepted = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (fd >= 0) close(fd);
+    return accepted;
+}
+
+}  // namespace
+
+SimPeer::SimPeer(std::vector<std::string> extraArgs) : control_(dir_.File("control")) {
+    // A port found free can be taken by another process before the simulator binds it; the
+    // simulator then ends, and another pair of ports is tried.
+    for (int attempt = 0; attempt < 3 && !up_; ++attempt) {
+        port_ = FreeUdpPort();
+        tftpPort_ = FreeUdpPort();
+        std::vector<std::string> args{BinDir() + "/tarvo-sim",
+                                      "--listen",
+                                      "udp:127.0.0.1:" + std::to_string(port_),
+                                      "--control",
+                                      control_,
+                                      "--state",
+                                      dir_.File("state"),
+                                      "--tftp-port",
+                                      std::to_string(tftpPort_),
+                                      "--apply-quiet",
+                                      "300",
+                                      "--discard-quiet",
+                                      "300",
+                                      "--reboot-quiet",
+                                      "300"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        process_ = std::make_unique<ChildProcess>(args);
+        up_ = WaitUntil([&] { return !process_->Running() || Accepts(control_); }, 10s) && process_->Running();
+    }
 }
 
 std::vector<std::string> SimPeer::SetLogLines() {

@@ -23,8 +23,8 @@ public:
 
 private:
     tarvo::test::TempDir dir_;
-    int port_;
-    int tftpPort_;
+    int port_ = 0;
+    int tftpPort_ = 0;
     std::string control_;
     std::unique_ptr<tarvo::test::ChildProcess> process_;
     bool up_ = false;

@@ -513,6 +513,12 @@ TEST(TftpServerLimits, DescriptorExhaustionIsReportedAsSuch) {
     WriteFile(h.root.File("fw.bin"), Pattern(100));
     h.server.Expected().SetAllowAll(true);
     TftpRawClient c;
+    // Sanitizer builds check a session's type on its first use with descriptors of their
+    // own; a first request does that before the limit leaves room for one descriptor only.
+    c.Request(h.port, RRQ, "missing.bin");
+    ASSERT_TRUE(c.Receive());
+    ASSERT_TRUE(h.WaitIdle());
+    h.reports.clear();
     rlimit saved{};
     getrlimit(RLIMIT_NOFILE, &saved);
     // Room for exactly one more descriptor: the session's socket takes it, and the file

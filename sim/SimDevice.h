@@ -201,7 +201,7 @@ private:
     void GrowCounters();
     int DoLogUpload(const SimValue& v);
     int DoLogClear(const SimValue& v);
-    int DoMailPreset(const SimValue& v);
+    void MailProviderRule(const SimWrite& w);
     int DoEthernetClear(const SimValue& v);
     int DoWlanClear(const SimValue& v);
     int DoClientRefresh(const SimValue& v);
@@ -299,4 +299,5 @@ private:
     std::string fetched_;  // the file the last "Get" brought in
     bool lastTransferWasGet_ = false;
     std::string certificate_, key_, languagePack_;
+    std::map<uint32_t, int64_t> mailInternal_;  // the internal mail server's values while another provider is chosen
 };

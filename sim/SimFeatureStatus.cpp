@@ -8,11 +8,11 @@ using namespace SimIds;
 void SimDevice::AddStatusFeature() {
     AddCommand("5.4.6.0", &SimDevice::DoLogUpload, 0);
     AddCommand("5.4.10.0", &SimDevice::DoLogClear, 0);
-    AddCommand("5.4.11.1.1.12.1", &SimDevice::DoMailPreset, -1);
     AddCommand("5.2.1.1.1.1.16.1", &SimDevice::DoEthernetClear, 0);
     AddCommand("5.2.2.1.1.1.30.1", &SimDevice::DoWlanClear, 0);
     AddCommand("2.1.3.3.4.1.1.1.1", &SimDevice::DoClientRefresh, 0);
     AddCommand("2.1.3.3.5.1.1.1.1", &SimDevice::DoWdsRefresh, 0);
+    AddRule(&SimDevice::MailProviderRule);
     AddTicker(&SimDevice::GrowCounters);
     AddTable(ClientTable);
     AddTable(WdsTable);
@@ -32,7 +32,8 @@ void SimDevice::GrowCounters() {
                 step *= 512;
             else if (rare)
                 step = (tick_ + c) % 7 == 0 ? 1 : 0;
-            v->number = v->number + step > 0x7fffffff ? step : v->number + step;
+            // A 32-bit counter carried as INTEGER: past 2^31 it reads negative, past 2^32 it wraps.
+            v->number = int32_t(uint32_t(v->number) + uint32_t(step));
         }
     };
     grow(EthernetCounters, 1, 6, 1);
@@ -57,18 +58,36 @@ int SimDevice::DoLogClear(const SimValue& v) {
     return NoError;
 }
 
-int SimDevice::DoMailPreset(const SimValue& v) {
+// Choosing another mail provider loads its preset port, authentication and SSL; the
+// internal server's own values are kept meanwhile and come back with it. What the same set
+// writes stays as written (Save carries the provider with its values).
+void SimDevice::MailProviderRule(const SimWrite& w) {
+    const SimOid provider = Cat(Cat(MailEntry, 12u), 1u);
+    if (!w.Wrote(provider)) return;
+    auto was = w.before.find(provider);
+    const int64_t from = was == w.before.end() ? 1 : was->second.value.number;
+    const int64_t to = Int(provider);
+    if (from == to) return;
+    const uint32_t columns[] = {10u, 6u, 11u};  // port, authentication, SSL
+    if (from == 1) {
+        mailInternal_.clear();
+        for (uint32_t c : columns) {
+            auto v = w.before.find(Cat(Cat(MailEntry, c), 1u));
+            if (v != w.before.end()) mailInternal_[c] = v->second.value.number;
+        }
+    }
     struct Preset {
         int64_t port, authentication, ssl;
     };
-    // Internal server, Gmail, Hotmail.
-    static const Preset presets[] = {{25, 0, 0}, {465, 1, 1}, {587, 1, 1}};
-    if (v.number < 1 || v.number > 3) return NoError;
-    const Preset& p = presets[v.number - 1];
-    SetInt(Cat(Cat(MailEntry, 10u), 1u), p.port);
-    SetInt(Cat(Cat(MailEntry, 6u), 1u), p.authentication);
-    SetInt(Cat(Cat(MailEntry, 11u), 1u), p.ssl);
-    return NoError;
+    static const Preset gmail{465, 1, 1}, hotmail{587, 1, 1}, internal{25, 0, 0};
+    const Preset& p = to == 2 ? gmail : to == 3 ? hotmail : internal;
+    const int64_t values[] = {p.port, p.authentication, p.ssl};
+    for (size_t i = 0; i < 3; ++i) {
+        const SimOid oid = Cat(Cat(MailEntry, columns[i]), 1u);
+        if (w.Wrote(oid)) continue;
+        auto kept = mailInternal_.find(columns[i]);
+        SetInt(oid, to == 1 && kept != mailInternal_.end() ? kept->second : values[i]);
+    }
 }
 
 int SimDevice::DoEthernetClear(const SimValue& v) {
@@ -94,7 +113,12 @@ int SimDevice::DoClientRefresh(const SimValue& v) {
     return NoError;
 }
 
+// The peer table is measured again on demand: linked peers get a fresh signal in percent.
 int SimDevice::DoWdsRefresh(const SimValue& v) {
-    if (v.number == 1) Busy(timings_.scanMs);
+    if (v.number != 1) return NoError;
+    Busy(timings_.scanMs);
+    for (const SimOid& index : RowIndexes(WdsTable, 8))
+        if (SimValue* rssi = Value(Cat(Cat(WdsTable, 5u), index)))
+            rssi->number = Int(Cat(Cat(WdsTable, 8u), index)) == 1 ? 40 + int64_t((tick_ + index.back() * 17) % 45) : 0;
     return NoError;
 }

@@ -554,6 +554,55 @@ TEST(SimAgent, SiteSurveysFindTheNeighboursOfTheBandInUse) {
     EXPECT_GE(Lines(sim.Snmp("snmpwalk", {W + "1.3.2.1.7"}).output), 6u) << "several networks";
 }
 
+TEST(SimAgent, MailProviderSwitchShowsPresetsAndKeepsTheInternalServersValues) {
+    Sim sim;
+    const std::string provider = E + "5.4.11.1.1.12.1", port = E + "5.4.11.1.1.10.1", auth = E + "5.4.11.1.1.6.1",
+                      ssl = E + "5.4.11.1.1.11.1";
+    ASSERT_TRUE(sim.Set({port, "i", "2525", auth, "i", "1"}));
+    // Looking at a provider's presets and switching back loses nothing.
+    ASSERT_TRUE(sim.Set({provider, "i", "2"}));
+    EXPECT_EQ(sim.Held(port), "2|465");
+    EXPECT_EQ(sim.Held(ssl), "2|1");
+    ASSERT_TRUE(sim.Set({provider, "i", "3"}));
+    EXPECT_EQ(sim.Held(port), "2|587");
+    ASSERT_TRUE(sim.Set({provider, "i", "1"}));
+    EXPECT_EQ(sim.Held(port), "2|2525");
+    EXPECT_EQ(sim.Held(auth), "2|1");
+    EXPECT_EQ(sim.Held(ssl), "2|0");
+    // Saving a provider together with its values keeps the values written.
+    ASSERT_TRUE(sim.Set({provider, "i", "2", port, "i", "2465", auth, "i", "0"}));
+    EXPECT_EQ(sim.Held(port), "2|2465");
+    EXPECT_EQ(sim.Held(auth), "2|0");
+    EXPECT_EQ(sim.Held(ssl), "2|1");
+    // The provider is a setting: the configuration carries it.
+    ASSERT_TRUE(sim.Set({E + "4.2.3.0", "i", "1"}));
+    ASSERT_TRUE(sim.WaitAnswering());
+    ASSERT_TRUE(sim.Set({provider, "i", "1"}));
+    ASSERT_TRUE(sim.Set({E + "4.2.4.0", "i", "1"}));  // discard
+    ASSERT_TRUE(sim.WaitAnswering());
+    EXPECT_EQ(sim.Held(provider), "2|2");
+    EXPECT_EQ(sim.Held(port), "2|2465");
+}
+
+TEST(SimAgent, StatusTablesAndCountersMoveLikeTheDevice) {
+    Sim sim;
+    // A WDS refresh measures the linked peer again; the unlinked one stays at 0.
+    const std::string rssi = E + "2.1.3.3.5.2.1.5.1.";
+    ASSERT_EQ(sim.Control("set " + rssi + "1|2|1"), "ok");
+    ASSERT_TRUE(sim.Set({E + "2.1.3.3.5.1.1.1.1", "i", "1"}));
+    long linked = std::stol(sim.Held(rssi + "1").substr(2));
+    EXPECT_GE(linked, 40);
+    EXPECT_LE(linked, 100);
+    EXPECT_EQ(sim.Held(rssi + "2"), "2|0");
+    EXPECT_EQ(sim.Held(E + "2.1.3.3.5.2.1.9.1.2"), "4|off");
+    // Counters are 32 bits wide: past 2^31 they read negative, then they wrap to small values.
+    const std::string rxPackets = E + "5.2.1.1.1.1.4.1";
+    ASSERT_EQ(sim.Control("set " + rxPackets + "|2|2147483640"), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return std::stol(sim.Value(rxPackets)) < 0; }, 5s));
+    ASSERT_EQ(sim.Control("set " + rxPackets + "|2|-3"), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return std::stol(sim.Value(rxPackets)) > 0; }, 5s));
+}
+
 TEST(SimAgent, CommandsChangeTheirTables) {
     Sim sim;
     const std::string acl = E + "2.1.3.3.2.3.3.1.2.";

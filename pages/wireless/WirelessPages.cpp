@@ -1,6 +1,10 @@
 #include "WirelessPages.h"
 
+#include "TFM_Wirless.h"
+
 const std::vector<HvPageInfo>& WirelessPages() {
-    static const std::vector<HvPageInfo> pages = {};
+    static const std::vector<HvPageInfo> pages = {
+        HvPageInfo::Of<TFM_Wirless>("hWirelessBand1Click"),
+    };
     return pages;
 }

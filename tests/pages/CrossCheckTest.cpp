@@ -73,7 +73,8 @@ TEST(CrossCheck, EveryPageVariableExistsInTheModelWithItsTypeAndAccess) {
     int checked = 0;
     for (const Check& c : checks) {
         for (const HvSNMPVarDef* def = c.table; def->Oid; ++def) {
-            if (!*def->Oid) continue;  // a key column, read from the instance
+            // A key column is read from the instance: the device answers none of its own.
+            if (!*def->Oid || def->Access == notaccess) continue;
             SCOPED_TRACE(c.page + ": " + def->Name + " " + def->Oid);
             SimOid oid;
             ASSERT_TRUE(SimModelFile::ParseOid(def->Oid, oid));

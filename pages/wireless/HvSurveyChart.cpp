@@ -1,0 +1,122 @@
+#include "HvSurveyChart.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace {
+
+// The number of the signal column over a bar as long as the signal is strong.
+class SignalBar : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        bool number = false;
+        const int dbm = opt.text.toInt(&number);
+        if (!number) return QStyledItemDelegate::paint(painter, option, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const double fraction = HvSurveyChart::SignalFraction(dbm);
+        QRect bar = opt.rect.adjusted(2, 3, -2, -3);
+        bar.setWidth(int(bar.width() * fraction));
+        const QColor color = fraction > 0.55  ? QColor(60, 170, 60)
+                             : fraction > 0.3 ? QColor(220, 170, 40)
+                                              : QColor(210, 70, 60);
+        painter->save();
+        painter->fillRect(bar, QColor(color.red(), color.green(), color.blue(), 150));
+        painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(opt.rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignRight, text);
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+HvSurveyChart::HvSurveyChart(QChartView* view) : view_(view) {
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setChart(new QChart);
+    view_->chart()->setTitle(QStringLiteral("Networks per channel"));
+}
+
+double HvSurveyChart::SignalFraction(int dbm) { return std::clamp((dbm + 100) / 70.0, 0.0, 1.0); }
+
+void HvSurveyChart::ShowSignalBars(QTreeWidget* list, int column) {
+    list->setItemDelegateForColumn(column, new SignalBar(list));
+}
+
+void HvSurveyChart::Show(const QTreeWidget* survey, const QStringList& channels, const QString& inUse,
+                         const QString& band) {
+    channels_.clear();
+    inUse_ = inUse;
+    for (const QString& c : channels)
+        channels_[c.toInt()] = {};
+    for (int i = 0; i < survey->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = survey->topLevelItem(i);
+        auto it = channels_.find(row->text(0).toInt());
+        if (it == channels_.end()) continue;  // another band's channel
+        const int signal = row->text(1).toInt();
+        Channel& c = it->second;
+        c.strongest = c.networks == 0 ? signal : std::max(c.strongest, signal);
+        ++c.networks;
+    }
+
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("Networks per channel, %1; channel in use: %2")
+                        .arg(band, inUse.isEmpty() ? QStringLiteral("-") : inUse));
+    auto* found = new QBarSet(QStringLiteral("Networks"));
+    found->setSelectedColor(QColor(230, 120, 30));
+    auto* strongest = new QScatterSeries;
+    strongest->setName(QStringLiteral("Strongest signal (dBm)"));
+    strongest->setMarkerSize(9);
+    QStringList categories;
+    int index = 0, most = 1;
+    for (const QString& label : channels) {
+        const Channel& c = channels_[label.toInt()];
+        categories << label;
+        *found << c.networks;
+        if (label == inUse) found->selectBar(index);
+        if (c.networks > 0) strongest->append(index, c.strongest);
+        most = std::max(most, c.networks);
+        ++index;
+    }
+    auto* bars = new QBarSeries;
+    bars->append(found);
+    chart->addSeries(bars);
+    chart->addSeries(strongest);
+    auto* x = new QBarCategoryAxis;
+    x->append(categories);
+    auto* count = new QValueAxis;
+    count->setRange(0, most + 1);
+    count->setTickCount(std::min(most + 2, 6));
+    count->setLabelFormat(QStringLiteral("%d"));
+    auto* dbm = new QValueAxis;
+    dbm->setRange(-100, -20);
+    dbm->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(count, Qt::AlignLeft);
+    chart->addAxis(dbm, Qt::AlignRight);
+    bars->attachAxis(x);
+    bars->attachAxis(count);
+    strongest->attachAxis(x);
+    strongest->attachAxis(dbm);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QChart* old = view_->chart();
+    view_->setChart(chart);
+    delete old;
+}

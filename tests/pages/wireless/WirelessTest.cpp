@@ -1,0 +1,707 @@
+// Home \ Wireless against the simulated device: what each mode and security shows, what
+// Save sends for each of them, the checks before it, WDS, site survey and MAC clone, and
+// what the page does when the device is silent or refuses.
+#include "HvDialogs.h"
+#include "HvSNMPRequest2Controls.h"
+#include "HvStatusBar.h"
+#include "HvSurveyChart.h"
+#include "PageFixture.h"
+#include "TFM_Wirless.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <functional>
+
+using namespace tarvo::test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Pdu = std::vector<std::string>;
+
+class WirelessTest : public PageTest {
+protected:
+    // An OID of the radio's subtree.
+    static std::string W(const std::string& suffix) { return kPrivate + "2.1.3.3." + suffix; }
+    static std::string Int(const std::string& suffix, int v) { return W(suffix) + "|2|" + std::to_string(v); }
+    static std::string Str(const std::string& suffix, const std::string& v) { return W(suffix) + "|4|" + v; }
+    static std::string Mac(const std::string& suffix, const std::string& v) { return W(suffix) + "|4x|" + v; }
+    static Lines Expect(std::initializer_list<Pdu> pdus) {
+        Lines out;
+        for (const Pdu& p : pdus) {
+            out.push_back("pdu " + std::to_string(p.size()));
+            out.insert(out.end(), p.begin(), p.end());
+        }
+        return out;
+    }
+    // Sets a variable of the radio's subtree without SNMP.
+    void Device(const std::string& suffix, const std::string& tagAndValue) {
+        ASSERT_EQ(sim.Control("set " + W(suffix) + "|" + tagAndValue), "ok") << suffix;
+    }
+    // The settings the cases change, back to the shipped ones.
+    void ResetRadio() {
+        const std::pair<std::string, std::string> shipped[] = {{W("1.1.1.1.1"), "4|tarvo"},
+                                                               {W("1.1.1.3.1"), "2|6"},
+                                                               {W("1.1.1.24.1"), "2|1"},
+                                                               {W("1.1.1.28.1"), "2|1"},
+                                                               {W("1.1.1.29.1"), "2|2"},
+                                                               {W("1.1.1.34.1"), "2|0"},
+                                                               {W("1.1.1.39.1"), "4|US"},
+                                                               {W("2.1.1.1.1"), "2|6"},
+                                                               {W("2.1.1.2.1"), "2|0"},
+                                                               {W("2.1.1.3.1"), "2|1"},
+                                                               {W("2.1.1.4.1"), "4|tarvo-wpa2-key"},
+                                                               {W("2.1.1.5.1"), "2|2"},
+                                                               {W("2.1.1.6.1"), "2|3600"},
+                                                               {W("2.1.1.29.1"), "2|0"},
+                                                               {W("2.1.1.32.1"), "2|24"},
+                                                               {W("2.2.1.2.1.1"), "2|1"},
+                                                               {W("2.2.1.3.1.1"), "4|wepk1"},
+                                                               {W("2.1.1.9.1"), "2|1812"},
+                                                               {W("2.1.1.10.1"), "4|tarvo-radius"},
+                                                               {W("6.1.1.1.1"), "2|0"},
+                                                               {W("6.1.1.2.1"), "2|1"},
+                                                               {kPrivate + "3.3.1.1.1.1", "2|0"}};
+        for (const auto& [oid, value] : shipped)
+            ASSERT_EQ(sim.Control("set " + oid + "|" + value), "ok") << oid;
+    }
+
+    TFM_Wirless* OpenPage() {
+        page = Open<TFM_Wirless>();
+        status = Find<HvStatusBar>(page, "StatusBar");
+        return page;
+    }
+    template <typename T = QWidget>
+    T* C(const char* name) const {
+        return Find<T>(page, name);
+    }
+    QComboBox* Box(const char* name) const { return C<QComboBox>(name); }
+    QLineEdit* Edit(const char* name) const { return C<QLineEdit>(name); }
+    // A choice made by the user: the entry selected and the box's change reported.
+    void Choose(const char* box, const QString& text) {
+        QComboBox* b = Box(box);
+        const int i = b->findText(text);
+        ASSERT_GE(i, 0) << box << ": no entry " << text.toStdString();
+        b->setCurrentIndex(i);
+        emit b->activated(i);
+    }
+    // Text typed by the user.
+    void Type(const char* edit, const QString& text) {
+        QLineEdit* e = Edit(edit);
+        e->setText(text);
+        e->setModified(true);
+    }
+    QStringList Entries(const char* box) const {
+        QStringList out;
+        for (int i = 0; i < Box(box)->count(); ++i)
+            out << Box(box)->itemText(i);
+        return out;
+    }
+    bool Shown(const char* name) const { return !C(name)->isHidden(); }
+    void Save() {
+        ASSERT_EQ(sim.Control("setlog clear"), "ok");
+        C<QPushButton>("Bt_Apply")->click();
+        ASSERT_TRUE(BindingsSettle());
+        ASSERT_TRUE(WaitUntil([&] { return !page->Busy(); }));
+    }
+    QString Status() const { return status->SimpleText(); }
+
+    TFM_Wirless* page = nullptr;
+    HvStatusBar* status = nullptr;
+};
+
+// Each mode shows its sections and forced values; with TARVO_SCREENSHOT_DIR the page is
+// saved in each mode (scripts/demo --shots).
+TEST_F(WirelessTest, ShotOfEachMode) {
+    struct Case {
+        int mode;
+        const char* name;
+        bool wds, survey, clone;
+        QString caption;
+        bool autoScanLocked;
+    } cases[] = {
+        {1, "AccessPoint", false, false, false, "", false},
+        {2, "WdsWithAp", true, true, false, "WDS with AP", true},
+        {3, "Wds", true, true, false, "WDS", true},
+        {4, "WirelessClient", false, true, true, "", true},
+    };
+    const QString shots = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device("1.1.1.28.1", "2|" + std::to_string(c.mode));
+        Device("2.1.1.1.1", "2|6");
+        OpenPage();
+        EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+        EXPECT_EQ(Shown("GB_Wds"), c.wds);
+        EXPECT_EQ(Shown("GB_SiteSurvey"), c.survey);
+        EXPECT_EQ(Shown("GB_MacClone"), c.clone);
+        if (c.wds) {
+            EXPECT_EQ(C<QGroupBox>("GB_Wds")->title(), c.caption);
+        }
+        EXPECT_EQ(!Box("CB_AuSc")->isEnabled(), c.autoScanLocked);
+        EXPECT_EQ(Shown("LV_WdsSiteServey"), c.wds);
+        EXPECT_EQ(Shown("LV_ClientSiteServey"), c.mode == 4);
+        EXPECT_EQ(Box("CB_SecurityMode")->currentText(), "WPA-Personal");
+        if (!shots.isEmpty()) {
+            page->show();
+            page->adjustSize();
+            page->grab().save(shots + "/FM_Wirless-" + c.name + ".png");
+        }
+        Close(page);
+    }
+}
+
+TEST_F(WirelessTest, OpensWithTheDevicesSettings) {
+    OpenPage();
+    EXPECT_EQ(Edit("Ed_SSID")->text(), "tarvo");
+    EXPECT_EQ(Box("CB_APMode")->currentText(), "Access Point");
+    EXPECT_EQ(Box("CB_Band")->currentText(), "2.4GHz");
+    EXPECT_EQ(Entries("CB_Chanal"), QString("1 2 3 4 5 6 7 8 9 10 11").split(' '));
+    EXPECT_EQ(Box("CB_Chanal")->currentText(), "6");
+    EXPECT_FALSE(Box("CB_Chanal")->isEnabled()) << "automatic channel scan chooses";
+    EXPECT_EQ(Box("CB_SecurityMode")->currentText(), "WPA-Personal");
+    EXPECT_EQ(Box("CB_WPAMode")->currentText(), "WPA2 Only");
+    EXPECT_EQ(Box("CB_CipherType")->currentText(), "AES");
+    EXPECT_EQ(Entries("CB_CipherType"), QStringList({"Auto", "AES", "TKIP"}));
+    EXPECT_FALSE(Shown("GB_Keys"));
+    EXPECT_TRUE(Shown("GB_Passphrase"));
+    EXPECT_EQ(C<QGroupBox>("GB_Passphrase")->title(), "Passphrase Settings");
+    EXPECT_FALSE(Shown("GB_Wds"));
+    EXPECT_FALSE(Shown("CB_Applicaiton")) << "the application row is for Japanese units";
+    // Secrets come masked from the device and stay masked on the page.
+    EXPECT_EQ(Edit("Ed_Passphrase")->text(), "**************");
+    for (const char* secret : {"Ed_Passphrase", "Ed_ConfirmPass", "Ed_Key1", "Ed_ConfirmKey", "Edt_RadiusSecret"})
+        EXPECT_EQ(Edit(secret)->echoMode(), QLineEdit::Password) << secret;
+    EXPECT_FALSE(Status().contains("tarvo-wpa2-key"));
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+}
+
+// The channel list by band, country, mode and application, with the defaults for an empty
+// list and the first channel for one that is not listed.
+TEST_F(WirelessTest, ChannelListsFollowBandCountryModeAndApplication) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> device;
+        QString channels;
+        QString selected;
+        QStringList modes;
+    } cases[] = {
+        {"2.4 GHz, empty list", {{"1.1.1.4.1", "4|"}}, "1 2 3 4 5 6 7 8 9 10 11 12 13", "6", {}},
+        {"5 GHz WDS, empty list",
+         {{"1.1.1.34.1", "2|1"}, {"1.1.1.28.1", "2|3"}, {"1.1.1.36.1", "4|"}, {"1.1.1.3.1", "2|44"}},
+         "36 40 44 48",
+         "44",
+         {}},
+        {"5 GHz, a channel not listed",
+         {{"1.1.1.34.1", "2|1"}, {"1.1.1.3.1", "2|7"}},
+         "36 40 44 48 52 56 60 64 100 104 108 112 116 120 124 128 132 136 140",
+         "36",
+         {}},
+        {"JP, 5 GHz outdoor",
+         {{"1.1.1.34.1", "2|1"},
+          {"1.1.1.39.1", "4|JP"},
+          {"1.1.1.40.1", "2|2"},
+          {"1.1.1.41.1", "4|"},
+          {"1.1.1.3.1", "2|104"}},
+         "100 104 108 112 116 120 124 128 132 136 140",
+         "104",
+         {"Access Point", "Wireless Client"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device("1.1.1.24.1", "2|0");
+        for (const auto& [oid, value] : c.device)
+            Device(oid, value);
+        OpenPage();
+        EXPECT_EQ(Entries("CB_Chanal").join(' '), c.channels);
+        EXPECT_EQ(Box("CB_Chanal")->currentText(), c.selected);
+        if (!c.modes.isEmpty()) {
+            EXPECT_EQ(Entries("CB_APMode"), c.modes);
+            EXPECT_TRUE(Shown("CB_Applicaiton"));
+        }
+        Close(page);
+        ASSERT_EQ(sim.Control("set " + W("1.1.1.4.1") + "|4|1 2 3 4 5 6 7 8 9 10 11"), "ok");
+        for (const char* list : {"1.1.1.36.1|4|36 40 44 48", "1.1.1.41.1|4|149 153 157 161 165"})
+            ASSERT_EQ(sim.Control("set " + W(list)), "ok");
+        Device("1.1.1.39.1", "4|US");
+        Device("1.1.1.34.1", "2|0");
+        Device("1.1.1.28.1", "2|1");
+        Device("1.1.1.3.1", "2|6");
+    }
+}
+
+TEST_F(WirelessTest, ChannelWidthFollowsChannelModeAndSecurity) {
+    Device("1.1.1.24.1", "2|0");
+    OpenPage();
+    auto width = [&] {
+        return std::make_pair(Box("CB_ChannelWidth")->currentText(), Box("CB_ChannelWidth")->isEnabled());
+    };
+    using W = std::pair<QString, bool>;
+    EXPECT_EQ(width(), W("Auto 20/40 MHz", true));
+    Choose("CB_Chanal", "11");
+    EXPECT_EQ(width(), W("Auto 20/40 MHz", true));
+    Device("1.1.1.4.1", "4|1 2 3 4 5 6 7 8 9 10 11 12 13");
+    C<QPushButton>("Bt_Refresh")->click();
+    ASSERT_TRUE(BindingsSettle());
+    Choose("CB_Chanal", "13");
+    EXPECT_EQ(width(), W("20MHz", false)) << "channel 13 is too narrow for 40 MHz";
+    Choose("CB_Chanal", "6");
+    Choose("CB_CipherType", "TKIP");
+    EXPECT_EQ(width(), W("20MHz", false)) << "TKIP";
+    Choose("CB_SecurityMode", "Open System");
+    Choose("CB_dot11Encryption", "Enable");
+    EXPECT_EQ(width(), W("20MHz", false)) << "WEP";
+    Choose("CB_dot11Encryption", "Disable");
+    EXPECT_TRUE(Box("CB_ChannelWidth")->isEnabled());
+    Choose("CB_APMode", "Wireless Client");
+    EXPECT_EQ(width(), W("Auto 20/40 MHz", false));
+}
+
+// What Save sends for each mode and security: exactly the device's SET log.
+TEST_F(WirelessTest, SaveWritesWhatModeAndSecurityCallFor) {
+    const Pdu auth6{Int("2.1.1.1.1", 6)};
+    const Pdu passphraseAsRead{Int("2.1.1.5.1", 2), Int("2.1.1.6.1", 3600), Int("2.1.1.29.1", 0)};
+    auto basicAp = [](const std::string& ssid, int width) {
+        return Pdu{Str("1.1.1.1.1", ssid), Int("1.1.1.2.1", 1),  Int("1.1.1.3.1", 6),
+                   Int("1.1.1.24.1", 1),   Int("1.1.1.28.1", 1), Int("1.1.1.29.1", width)};
+    };
+    auto basicWds = [](int mode, int width) {
+        return Pdu{Str("1.1.1.1.1", "tarvo"), Int("1.1.1.2.1", 1), Int("1.1.1.3.1", 6), Int("1.1.1.28.1", mode),
+                   Int("1.1.1.29.1", width)};
+    };
+    const Pdu basicClient{Str("1.1.1.1.1", "tarvo"), Int("1.1.1.28.1", 4), Int("1.1.1.29.1", 2)};
+    const Pdu remoteAps[] = {{Int("1.2.2.1.3.1", 1)},
+                             {Mac("1.2.2.1.1.1", "00AD25000031"), Mac("1.2.2.1.1.1", "00AD25000032")}};
+    const Pdu wirelessMode{Int("1.1.1.16.1", 6)};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> device;
+        std::function<void()> user;
+        Lines sent;
+        QStringList boxes;
+    };
+    const std::vector<Case> cases = {
+        {"AP, WPA-Personal left as read, a new SSID",
+         {},
+         [&] { Type("Ed_SSID", "office-ap"); },
+         Expect({basicAp("office-ap", 2), passphraseAsRead, auth6}),
+         {}},
+        {"AP, Open System without WEP",
+         {},
+         [&] { Choose("CB_SecurityMode", "Open System"); },
+         Expect({basicAp("tarvo", 2), {Int("2.1.1.1.1", 1), Int("2.1.1.2.1", 0)}}),
+         {}},
+        {"AP, Open System with a new ASCII key 1",
+         {},
+         [&] {
+             Choose("CB_SecurityMode", "Open System");
+             Choose("CB_dot11Encryption", "Enable");
+             Type("Ed_Key1", "abcde");
+             Type("Ed_ConfirmKey", "abcde");
+         },
+         Expect({basicAp("tarvo", 1),
+                 {Int("2.2.1.2.1.1", 1), Str("2.2.1.3.1.1", "abcde")},
+                 {Int("2.1.1.1.1", 1), Int("2.1.1.3.1", 1), Int("2.1.1.2.1", 1)}}),
+         {}},
+        {"AP, Share Key with HEX key 2 left as read",
+         {},
+         [&] {
+             Choose("CB_SecurityMode", "Share Key");
+             Choose("CB_DefaultKey", "Second");
+         },
+         Expect({basicAp("tarvo", 1),
+                 {Int("2.2.1.2.1.2", 2)},
+                 {Int("2.1.1.1.1", 2), Int("2.1.1.3.1", 2), Int("2.1.1.2.1", 1)}}),
+         {}},
+        {"AP, WPA or WPA2 with TKIP and a new passphrase",
+         {},
+         [&] {
+             Choose("CB_WPAMode", "AUTO(WPA or WPA2)");
+             Choose("CB_CipherType", "TKIP");
+             Type("Ed_Passphrase", "new-passphrase-1");
+             Type("Ed_ConfirmPass", "new-passphrase-1");
+         },
+         Expect(
+             {basicAp("tarvo", 1),
+              {Str("2.1.1.4.1", "new-passphrase-1"), Int("2.1.1.5.1", 3), Int("2.1.1.6.1", 3600), Int("2.1.1.29.1", 0)},
+              {Int("2.1.1.1.1", 8)}}),
+         {}},
+        {"AP, WPA-Personal with a periodic key change",
+         {},
+         [&] {
+             Choose("CB_AutoRekeyType", "Periodrical Key Change ");
+             Choose("CB_TimeWeek", "Wed");
+             Choose("CB_TimeHour", "07");
+             Choose("CB_TimeSec", "30");
+             Type("Ed_TimeInterval", "12");
+         },
+         Expect({basicAp("tarvo", 2),
+                 {Int("2.1.1.5.1", 2), Int("2.1.1.6.1", 3600), Int("2.1.1.29.1", 1), Int("2.1.1.30.1", 3),
+                  Str("2.1.1.31.1", "07:30"), Int("2.1.1.32.1", 12)},
+                 auth6}),
+         {"Please check the Log or E-mail for the new security key!"}},
+        {"AP, WPA-Enterprise with the RADIUS secret left as read",
+         {},
+         [&] {
+             Choose("CB_SecurityMode", "WPA-Enterprise");
+             Choose("CB_WPAMode", "WPA Only");
+             Choose("CB_CipherType", "Auto");
+         },
+         Expect({basicAp("tarvo", 2),
+                 {Int("2.1.1.22.1", 0), W("2.1.1.8.1") + "|64|192.168.0.10", Int("2.1.1.9.1", 1812),
+                  Int("2.1.1.24.1", 3600)},
+                 {Int("2.1.1.5.1", 1), Int("2.1.1.6.1", 3600)},
+                 {Int("2.1.1.1.1", 5)}}),
+         {}},
+        {"AP, 802.1x with a new RADIUS secret",
+         {},
+         [&] {
+             Choose("CB_SecurityMode", "802.1x");
+             Type("Edt_RadiusSecret", "radius-2");
+         },
+         Expect({basicAp("tarvo", 1),
+                 {Int("2.1.1.22.1", 0), W("2.1.1.8.1") + "|64|192.168.0.10", Int("2.1.1.9.1", 1812),
+                  Str("2.1.1.10.1", "radius-2"), Int("2.1.1.24.1", 3600)},
+                 {Int("2.1.1.6.1", 3600)},
+                 {Int("2.1.1.1.1", 10)}}),
+         {}},
+        {"AP with Multi-SSID: the lists without Share Key",
+         {{kPrivate + "3.3.1.1.1.1", "2|1"}},
+         [&] { Choose("CB_WPAMode", "WPA Only"); },
+         Expect({basicAp("tarvo", 2), passphraseAsRead, {Int("2.1.1.1.1", 4)}}),
+         {}},
+        {"WDS with AP, WPA or WPA2 with AES, the remote APs again",
+         {{W("1.1.1.28.1"), "2|2"}, {W("2.1.1.1.1"), "2|8"}, {W("2.1.1.5.1"), "2|1"}},
+         [&] { Choose("CB_CipherType", "AES"); },
+         Expect({basicWds(2, 2), passphraseAsRead, {Int("2.1.1.1.1", 8)}, remoteAps[0], remoteAps[1]}),
+         {}},
+        {"AP with Multi-SSID to WDS with Share Key",
+         {{kPrivate + "3.3.1.1.1.1", "2|1"}},
+         [&] {
+             Choose("CB_APMode", "WDS");
+             Choose("CB_SecurityMode", "Share Key");
+         },
+         Expect({{kPrivate + "3.3.1.1.1.1|2|0"},
+                 basicWds(3, 1),
+                 {Int("2.2.1.2.1.1", 1)},
+                 {Int("2.1.1.1.1", 2), Int("2.1.1.3.1", 1), Int("2.1.1.2.1", 1)},
+                 remoteAps[0],
+                 remoteAps[1]}),
+         {"Multi-SSID will be disabled when Tarvo is configured in 'WDS' or 'Wireless Client'."}},
+        {"client, WPA Only, a manual MAC clone",
+         {{W("1.1.1.28.1"), "2|4"},
+          {W("6.1.1.1.1"), "2|1"},
+          {W("6.1.1.2.1"), "2|2"},
+          {W("6.1.1.3.1"), "4x|001122334455"}},
+         [&] { Choose("CB_WPAMode", "WPA Only"); },
+         Expect({{Int("6.1.1.1.1", 1)},
+                 {Int("6.1.1.2.1", 2), Mac("6.1.1.3.1", "001122334455")},
+                 {Int("6.1.1.1.1", 1)},
+                 {Int("6.1.1.2.1", 2), Mac("6.1.1.3.1", "001122334455")},
+                 basicClient,
+                 {Int("2.1.1.5.1", 2), Int("2.1.1.29.1", 0)},
+                 {Int("2.1.1.1.1", 4)},
+                 wirelessMode}),
+         {}},
+        {"client, Open System, no clone",
+         {{W("1.1.1.28.1"), "2|4"}, {W("2.1.1.1.1"), "2|1"}},
+         [] {},
+         Expect({{Int("6.1.1.1.1", 0)}, basicClient, {Int("2.1.1.1.1", 1), Int("2.1.1.2.1", 0)}, wirelessMode}),
+         {}},
+        {"client holding WPA2-Enterprise: kept, the radio written",
+         {{W("1.1.1.28.1"), "2|4"}, {W("2.1.1.1.1"), "2|7"}},
+         [] {},
+         Expect({{Int("6.1.1.1.1", 0)}, basicClient, wirelessMode}),
+         {}},
+        {"JP unit, to 5 GHz: the application first, the band written",
+         {{W("1.1.1.39.1"), "4|JP"}},
+         [&] { Choose("CB_Band", "5GHz"); },
+         Expect({{Int("1.1.1.40.1", 1)},
+                 {Str("1.1.1.1.1", "tarvo"), Int("1.1.1.2.1", 1), Int("1.1.1.3.1", 36), Int("1.1.1.24.1", 1),
+                  Int("1.1.1.28.1", 1), Int("1.1.1.34.1", 1), Int("1.1.1.29.1", 2)},
+                 passphraseAsRead,
+                 auth6}),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRadio();
+        for (const auto& [oid, value] : c.device)
+            ASSERT_EQ(sim.Control("set " + oid + "|" + value), "ok");
+        OpenPage();
+        dialogs.Clear();
+        c.user();
+        Save();
+        EXPECT_EQ(sim.SetLogLines(), c.sent);
+        EXPECT_EQ(dialogs.Texts(), c.boxes);
+        EXPECT_EQ(Status(), "Setting Success!");
+        Close(page);
+    }
+}
+
+// The checks before Save, in the page's order: the first that fails says why, takes the
+// focus (or empties its edit) and nothing is written; the limits themselves pass.
+TEST_F(WirelessTest, ChecksRefuseBeforeAnythingIsWritten) {
+    const QString e9 = QString::fromLatin1("caf\xE9");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> device;
+        std::function<void()> user;
+        QString title;  // empty: accepted
+        QString text;
+        const char* focus = nullptr;
+        bool emptied = false;
+    };
+    auto wep = [this](const char* type, const char* size, const QString& key, const QString& confirm) {
+        Choose("CB_SecurityMode", "Open System");
+        Choose("CB_dot11Encryption", "Enable");
+        Choose("CB_KeyType1", type);
+        Choose("CB_WepEncryp1", size);
+        Type("Ed_Key1", key);
+        Type("Ed_ConfirmKey", confirm);
+    };
+    auto passphrase = [this](const QString& p) {
+        Type("Ed_Passphrase", p);
+        Type("Ed_ConfirmPass", p);
+    };
+    auto radius = [this](const char* security, const QString& server, const QString& port, const QString& secret) {
+        Choose("CB_SecurityMode", security);
+        Type("Edt_RadiusServer", server);
+        Type("Edt_RadiusPort", port);
+        Type("Edt_RadiusSecret", secret);
+    };
+    auto remote = [this](const QStringList& macs) {
+        const char* names[] = {"Ed_ReMAddra0", "Ed_ReMAddra1", "Ed_ReMAddra2", "Ed_ReMAddra3"};
+        for (int i = 0; i < 4; ++i)
+            Type(names[i], macs.value(i));
+    };
+    const auto wds = std::vector<std::pair<std::string, std::string>>{{W("1.1.1.28.1"), "2|3"}};
+    const QString hex25 = QString(25, u'a'), hex26 = QString(26, u'a');
+    const std::vector<Case> cases = {
+        {"SSID of 33",
+         {},
+         [&] { Type("Ed_SSID", QString(33, u's')); },
+         "Warning",
+         "The Max Length of SSID is 32.!",
+         "Ed_SSID",
+         true},
+        {"SSID of 40 read from the device",
+         {{W("1.1.1.1.1"), "4|" + std::string(40, 'd')}},
+         [] {},
+         "Warning",
+         "The Max Length of SSID is 32.!",
+         "Ed_SSID",
+         true},
+        {"SSID of 32", {}, [&] { Type("Ed_SSID", QString(32, u's')); }, "", ""},
+        {"no SSID", {}, [&] { Type("Ed_SSID", ""); }, "Warning", "Please Input SSID.", "Ed_SSID", true},
+        {"SSID starting blank",
+         {},
+         [&] { Type("Ed_SSID", " x"); },
+         "Error",
+         "The first character can't be blank.",
+         "Ed_SSID",
+         true},
+        {"SSID not ASCII",
+         {},
+         [&] { Type("Ed_SSID", e9); },
+         "Error",
+         "Don't support chinese character !",
+         "Ed_SSID",
+         true},
+        {"HEX 128-bit key of 25",
+         {},
+         [&] { wep("HEX", "128Bits", hex25, hex25); },
+         "Warning",
+         "The Length of the 1st key must be 26!",
+         "Ed_Key1"},
+        {"HEX key with a G",
+         {},
+         [&] { wep("HEX", "128Bits", QString(25, u'a') + "G", hex26); },
+         HvDialogs::ProgramFileName(),
+         "Please input  Hexadecimal digits!",
+         "Ed_Key1",
+         true},
+        {"HEX key of 26", {}, [&] { wep("HEX", "128Bits", hex26, hex26); }, "", ""},
+        {"ASCII key with blank edges",
+         {},
+         [&] { wep("ASCII", "64Bits", " abc ", " abc "); },
+         "Warning",
+         "The first character and last character can't be blank.!",
+         "Ed_Key1"},
+        {"keys that differ",
+         {},
+         [&] { wep("ASCII", "64Bits", "abcde", "abcdf"); },
+         "Warning",
+         "Please input the confirm new password correctly!",
+         "Ed_ConfirmKey"},
+        {"third key too short",
+         {},
+         [&] {
+             Choose("CB_SecurityMode", "Share Key");
+             Choose("CB_DefaultKey", "Third");
+             Type("Ed_Key3", "ab");
+         },
+         "Warning",
+         "The Length of the 3rd key must be 5!",
+         "Ed_Key3"},
+        {"passphrase of 7",
+         {},
+         [&] { passphrase("1234567"); },
+         "Error",
+         "The Passphrase length is between 8 and 63.",
+         "Ed_Passphrase"},
+        {"passphrase of 64 read from the device",
+         {{W("2.1.1.4.1"), "4|" + std::string(64, 'p')}},
+         [] {},
+         "Error",
+         "The max length of Passphrase is 63.",
+         "Ed_Passphrase"},
+        {"passphrase of 63", {}, [&] { passphrase(QString(63, u'p')); }, "", ""},
+        {"passphrases that differ",
+         {},
+         [&] {
+             Type("Ed_Passphrase", "12345678");
+             Type("Ed_ConfirmPass", "12345679");
+         },
+         "Warning",
+         "Please input the confirm new password correctly!",
+         "Ed_ConfirmPass"},
+        {"group key interval 299",
+         {},
+         [&] { Type("Ed_UpdateInterval", "299"); },
+         "Error",
+         "Please input a number between 300 and 9999999.",
+         "Ed_UpdateInterval",
+         true},
+        {"group key interval 10000000",
+         {},
+         [&] { Type("Ed_UpdateInterval", "10000000"); },
+         "Error",
+         "Please input a number between 300 and 9999999.",
+         "Ed_UpdateInterval",
+         true},
+        {"group key interval 9999999", {}, [&] { Type("Ed_UpdateInterval", "9999999"); }, "", ""},
+        {"re-key interval 169",
+         {},
+         [&] {
+             Choose("CB_AutoRekeyType", "Periodrical Key Change ");
+             Type("Ed_TimeInterval", "169");
+         },
+         "Warning",
+         "Invalid Time Interval range!",
+         "Ed_TimeInterval"},
+        {"re-key interval 0",
+         {},
+         [&] {
+             Choose("CB_AutoRekeyType", "Periodrical Key Change ");
+             Type("Ed_TimeInterval", "0");
+         },
+         "Warning",
+         "Invalid Time Interval range!",
+         "Ed_TimeInterval"},
+        {"RADIUS server",
+         {},
+         [&] { radius("WPA-Enterprise", "300.1.1.1", "1812", "s"); },
+         "Error",
+         "The Radius server's IP is illegal.",
+         "Edt_RadiusServer"},
+        {"RADIUS port 0",
+         {},
+         [&] { radius("WPA-Enterprise", "10.0.0.2", "0", "s"); },
+         "Error",
+         "Please input a number between 1 and 65535.",
+         "Edt_RadiusPort"},
+        {"RADIUS port 65536",
+         {},
+         [&] { radius("802.1x", "10.0.0.2", "65536", "s"); },
+         "Error",
+         "Please input a number between 1 and 65535.",
+         "Edt_RadiusPort"},
+        {"no RADIUS secret",
+         {},
+         [&] { radius("WPA-Enterprise", "10.0.0.2", "1812", ""); },
+         "Error",
+         "The shared secret of radius server cannot be empty.",
+         "Edt_RadiusSecret"},
+        {"RADIUS secret of 65",
+         {},
+         [&] { radius("WPA-Enterprise", "10.0.0.2", "1812", QString(65, u's')); },
+         "Error",
+         "The max length of secret of radius server is 64.",
+         "Edt_RadiusSecret"},
+        {"RADIUS port 65535, secret of 64",
+         {},
+         [&] { radius("WPA-Enterprise", "10.0.0.2", "65535", QString(64, u's')); },
+         "",
+         ""},
+        {"802.1x key update interval 299",
+         {},
+         [&] {
+             Choose("CB_SecurityMode", "802.1x");
+             Type("Ed_Update2", "299");
+         },
+         "Error",
+         "Please input a number between 300 and 9999999.",
+         "Ed_Update2",
+         true},
+        {"WDS without a first remote AP", wds, [&] { remote({}); }, "Warning",
+         "Please input MAC address in first blank space!", "Ed_ReMAddra0"},
+        {"WDS with the same remote AP twice", wds,
+         [&] {
+             remote({"00112233AABB", "00112233aabb"});
+         },
+         "Warning", "Exist same MAC address.", "Ed_ReMAddra1"},
+        {"WDS with a group address first", wds, [&] { remote({"01112233AABB"}); }, "Warning", "Invalid MAC Address.",
+         "Ed_ReMAddra0", true},
+        {"WDS with a short first address", wds, [&] { remote({"00112233AAB"}); }, "Error",
+         "The length is 12 Root AP MAC Address.", "Ed_ReMAddra0"},
+        {"WDS with a short third address", wds,
+         [&] {
+             remote({"00112233AABB", "", "00112"});
+         },
+         "Error", "The length is 12 MAC address.", "Ed_ReMAddra2"},
+        {"client cloning a group address",
+         {{W("1.1.1.28.1"), "2|4"}, {W("6.1.1.1.1"), "2|1"}, {W("6.1.1.2.1"), "2|2"}},
+         [&] { Type("Ed_CloneMac", "03AABBCCDDEE"); },
+         "Warning",
+         "Invalid MAC Address.",
+         "Ed_CloneMac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRadio();
+        for (const auto& [oid, value] : c.device)
+            ASSERT_EQ(sim.Control("set " + oid + "|" + value), "ok");
+        OpenPage();
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return page->isActiveWindow(); }));
+        dialogs.Clear();
+        c.user();
+        Save();
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+            EXPECT_EQ(Status(), "Setting Success!");
+        } else {
+            ASSERT_EQ(dialogs.Boxes().size(), 1) << dialogs.Texts().join('|').toStdString();
+            EXPECT_EQ(dialogs.Boxes()[0].caption, c.title);
+            EXPECT_EQ(dialogs.Boxes()[0].text, c.text);
+            EXPECT_TRUE(WaitUntil([&] { return C(c.focus)->hasFocus(); })) << c.focus;
+            if (c.emptied) {
+                EXPECT_TRUE(Edit(c.focus)->text().isEmpty());
+            }
+            EXPECT_EQ(sim.SetLogLines(), Lines{});
+            EXPECT_NE(Status(), "Setting Success!");
+        }
+        Close(page);
+    }
+}
+
+}  // namespace

@@ -18,7 +18,7 @@
 namespace {
 
 std::string Usage() {
-    return "error commands: get OID | set OID|TAG|VALUE | delay MS | drop N | error OID STATUS | "
+    return "error commands: get OID | set OID|TAG|VALUE | activate | delay MS | drop N | error OID STATUS | "
            "stuck PREFIX|off | v1end PREFIX|off | endless PREFIX|off | clearfaults | rows ENTRY N | "
            "reboot [MS] | engineid HEX | engine | setlog | setlog clear | log | quiet";
 }
@@ -185,6 +185,10 @@ std::string SimControl::Execute(const std::string& line) {
         std::string error;
         if (!SimModelFile::ParseOid(a, o) || !Number(b, n)) return "error expected rows ENTRY N";
         return device_.ResizeTable(o, size_t(n), error) ? "ok" : "error " + error;
+    }
+    if (cmd == "activate") {
+        device_.ActivatePending();
+        return "ok";
     }
     if (cmd == "reboot") {
         long ms = 3000;

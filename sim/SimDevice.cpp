@@ -369,6 +369,10 @@ void SimDevice::ReplaceRows(const SimOid& entry, const std::vector<std::map<uint
     auto last = first;
     while (last != pending_.end() && Under(last->first, entry))
         ++last;
+    // Rows keep the shape of the table's index: all of it but the last number as before.
+    SimOid prefix;
+    if (first != last && first->first.size() > entry.size() + 2)
+        prefix.assign(first->first.begin() + long(entry.size() + 1), first->first.end() - 1);
     pending_.erase(first, last);
     const auto& cols = templates_[entry];
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -380,7 +384,7 @@ void SimDevice::ReplaceRows(const SimOid& entry, const std::vector<std::map<uint
                 var.value = v->second;
                 var.value.hex = hex;
             }
-            pending_[Cat(Cat(entry, col), uint32_t(i + 1))] = var;
+            pending_[Cat(Cat(Cat(entry, col), prefix), uint32_t(i + 1))] = var;
         }
     }
 }

@@ -98,6 +98,8 @@ public:
 
     // Outside SNMP (control channel).
     void Poke(const SimOid& oid, const SimValue& value);
+    // The pending settings become the active ones at once, without the device's pause.
+    void ActivatePending() { Activate(); }
     bool ResizeTable(const SimOid& entry, size_t rows, std::string& error);
     void Reboot(int quietMs, const std::string& why);
 

@@ -797,6 +797,11 @@ TEST(SimAgent, InjectedFaultsShowOnTheWire) {
     const std::string clients = E + "2.1.3.3.4.2.1";
     EXPECT_EQ(sim.Control("rows " + clients + " 1000"), "ok");
     EXPECT_EQ(Lines(sim.Snmp("snmpbulkwalk", {clients + ".2"}, "rdcomm").output), 1000u);
+    // A table indexed by two numbers keeps its index's shape.
+    const std::string remote = E + "2.1.3.3.1.2.1.1";
+    EXPECT_EQ(sim.Control("rows " + remote + " 2"), "ok");
+    EXPECT_EQ(sim.Held(remote + ".2.1.2"), "4x|00AD25000032");
+    EXPECT_EQ(Lines(sim.Snmp("snmpwalk", {remote}, "rdcomm").output), 2u);
 
     EXPECT_EQ(sim.Control("endless " + clients), "ok");
     Result next = sim.Snmp("snmpgetnext", {clients + ".2.1000"}, "rdcomm");
@@ -842,6 +847,12 @@ TEST(SimAgent, InjectedFaultsShowOnTheWire) {
     EXPECT_TRUE(sim.WaitAnswering());
     EXPECT_EQ(sim.Control("set " + SysName + "|4|poked"), "ok");
     EXPECT_EQ(sim.Control("get " + SysName), "ok " + SysName + "|4|poked|rw");
+    // Settings made active at once for a test: a new mode is no longer "changed".
+    const std::string mode = E + "2.1.3.3.1.1.1.28.1", modeStatus = E + "2.1.3.3.1.1.1.38.1";
+    EXPECT_EQ(sim.Control("set " + mode + "|2|3"), "ok");
+    EXPECT_EQ(sim.Value(modeStatus), "\"changed\"");
+    EXPECT_EQ(sim.Control("activate"), "ok");
+    EXPECT_EQ(sim.Value(modeStatus), "\"WDS\"");
     EXPECT_EQ(sim.Control("bogus").substr(0, 5), "error");
 }
 

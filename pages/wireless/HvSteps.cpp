@@ -18,12 +18,16 @@ HvSteps::HvSteps(QWidget* page) : QObject(page), page_(page) {}
 
 HvSteps::~HvSteps() { Cancel(); }
 
+// The request's own completion back, as it was before the step.
+void HvSteps::GiveBack() {
+    if (!current_) return;
+    (currentWrites_ ? current_->OnSetDone : current_->OnGetDone) = std::move(taken_);
+    taken_ = nullptr;
+    current_ = nullptr;
+}
+
 void HvSteps::Cancel() {
-    if (current_) {
-        current_->OnGetDone = nullptr;
-        current_->OnSetDone = nullptr;
-        current_ = nullptr;
-    }
+    GiveBack();
     steps_.clear();
     next_ = 0;
     running_ = false;
@@ -92,6 +96,8 @@ void HvSteps::Next() {
         }
         HvSNMPRequest2Edits& r = *chosen;
         current_ = chosen;
+        currentWrites_ = step.write;
+        taken_ = step.write ? r.OnSetDone : r.OnGetDone;
         r.Asynchronous = 1;
         const int failures = HvSNMPRequest2Controls::FailureCount();
         auto done = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
@@ -120,11 +126,7 @@ void HvSteps::Next() {
 void HvSteps::Completed(bool ok, bool timedOut) {
     if (next_ >= steps_.size()) return;
     Step& step = steps_[next_++];
-    if (current_) {
-        current_->OnSetDone = nullptr;
-        current_->OnGetDone = nullptr;
-        current_ = nullptr;
-    }
+    GiveBack();
     if (!ok) {
         if (step.write && !step.counts) return Next();
         outcome_.ok = false;

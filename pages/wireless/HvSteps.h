@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class HvSNMPRequest2Controls;
 class HvSNMPRequest2Edits;
 class QWidget;
 struct HvSNMPError;
@@ -61,13 +62,16 @@ public:
 private:
     void Next();
     void Completed(bool ok, bool timedOut);
-    HvSNMPRequest2Edits* Current() const;
+    void GiveBack();
     void Finish();
 
     QPointer<QWidget> page_;
     std::vector<Step> steps_;
     size_t next_ = 0;
-    HvSNMPRequest2Edits* current_ = nullptr;  // the request of the step in progress
+    // The request of the step in progress, and the completion it had before the step took it.
+    HvSNMPRequest2Edits* current_ = nullptr;
+    bool currentWrites_ = false;
+    std::function<void(HvSNMPRequest2Controls&, const HvSNMPError&)> taken_;
     bool running_ = false;
     Outcome outcome_;
 };

@@ -73,7 +73,7 @@ bool TFM_Wirless::Validate() {
                                  ui.Ed_CloneMac);
     if (wds) {
         QLineEdit* remote[] = {ui.Ed_ReMAddra0, ui.Ed_ReMAddra1, ui.Ed_ReMAddra2, ui.Ed_ReMAddra3,
-                              ui.Ed_ReMAddra4, ui.Ed_ReMAddra5, ui.Ed_ReMAddra6, ui.Ed_ReMAddra7};
+                               ui.Ed_ReMAddra4, ui.Ed_ReMAddra5, ui.Ed_ReMAddra6, ui.Ed_ReMAddra7};
         for (int i = 0; i < 8 && checks; ++i) {
             for (int j = i + 1; j < 8 && checks; ++j) {
                 const QString a = remote[i]->text().toUpper();

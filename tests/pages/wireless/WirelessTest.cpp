@@ -9,12 +9,19 @@
 #include "TFM_Wirless.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScatterSeries>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -45,6 +52,8 @@ protected:
     void Device(const std::string& suffix, const std::string& tagAndValue) {
         ASSERT_EQ(sim.Control("set " + W(suffix) + "|" + tagAndValue), "ok") << suffix;
     }
+    // A variable as the device holds it, in the control channel's model-line form.
+    std::string Held(const std::string& oid) { return sim.Control("get " + oid); }
     // The settings the cases change, back to the shipped ones.
     void ResetRadio() {
         const std::pair<std::string, std::string> shipped[] = {{W("1.1.1.1.1"), "4|tarvo"},
@@ -137,6 +146,7 @@ TEST_F(WirelessTest, ShotOfEachMode) {
         SCOPED_TRACE(c.name);
         Device("1.1.1.28.1", "2|" + std::to_string(c.mode));
         Device("2.1.1.1.1", "2|6");
+        ASSERT_EQ(sim.Control("activate"), "ok");
         OpenPage();
         EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
         EXPECT_EQ(Shown("GB_Wds"), c.wds);
@@ -702,6 +712,269 @@ TEST_F(WirelessTest, ChecksRefuseBeforeAnythingIsWritten) {
         }
         Close(page);
     }
+}
+
+// Mode changes: the warnings (the VLAN one at most once), what the new mode offers and
+// what Save would write, and the values a client forces undone on the way back.
+TEST_F(WirelessTest, ModeChangesWarnPreviewAndRestore) {
+    Device("2.1.1.1.1", "2|7");  // WPA2-Enterprise
+    Device("2.1.1.22.1", "2|1");
+    ASSERT_EQ(sim.Control("set " + kPrivate + "3.6.1.1.0|2|1"), "ok");  // VLAN on
+    Device("1.1.1.24.1", "2|0");
+    Device("1.1.1.3.1", "2|11");
+    Device("1.1.1.2.1", "2|0");
+    Device("2.1.1.6.1", "2|600");
+    OpenPage();
+    EXPECT_EQ(Box("CB_SecurityMode")->currentText(), "WPA-Enterprise");
+    EXPECT_FALSE(Shown("LA_Preview"));
+
+    Choose("CB_APMode", "WDS");
+    EXPECT_EQ(dialogs.Texts(),
+              QStringList({"Multi-SSID will be disabled when Tarvo is configured in 'WDS' or 'Wireless Client'.",
+                           "VLAN will be disabled when Authentication is not configured in 'WPA-Enterprise'."}));
+    EXPECT_EQ(Entries("CB_SecurityMode"), QStringList({"Open System", "Share Key", "WPA-Personal"}));
+    EXPECT_EQ(Box("CB_SecurityMode")->currentText(), "Open System") << "WDS cannot run WPA2-Enterprise";
+    ASSERT_TRUE(Shown("LA_Preview"));
+    EXPECT_EQ(C<QLabel>("LA_Preview")->text().toStdString(),
+              "WDS on 2.4GHz offers Open System, Share Key, WPA-Personal; channels 1 2 3 4 5 6 7 8 9 10 11.\n"
+              "Mode changes to WDS: the security will be Open System/WEP");
+    Choose("CB_SecurityMode", "WPA-Personal");
+    EXPECT_TRUE(C<QLabel>("LA_Preview")->text().endsWith("the security will be WPA2-PSK/AES"));
+
+    dialogs.Clear();
+    Choose("CB_APMode", "Wireless Client");
+    EXPECT_EQ(Box("CB_SsidBroadcast")->currentText(), "Enable");
+    EXPECT_FALSE(Box("CB_SsidBroadcast")->isEnabled());
+    // A client cannot show the device's WPA2-Enterprise: nothing is chosen, and Save keeps it.
+    EXPECT_EQ(Box("CB_SecurityMode")->currentIndex(), -1);
+    EXPECT_EQ(Box("CB_SecurityMode")->placeholderText(), "WPA2-EAP/AES (kept)");
+    Choose("CB_APMode", "WDS");
+    EXPECT_EQ(Box("CB_SecurityMode")->currentText(), "WPA-Personal") << "the choice made in WDS comes back";
+    Choose("CB_APMode", "Access Point");
+    EXPECT_EQ(dialogs.Texts(),
+              QStringList({"Multi-SSID will be disabled when Tarvo is configured in 'WDS' or 'Wireless Client'.",
+                           "Multi-SSID will be disabled when Tarvo is configured in 'WDS' or 'Wireless Client'."}))
+        << "the VLAN warning once per page";
+    EXPECT_EQ(Box("CB_SsidBroadcast")->currentText(), "Disable");
+    EXPECT_EQ(Box("CB_Chanal")->currentText(), "11");
+    EXPECT_EQ(Edit("Ed_UpdateInterval")->text(), "600");
+    EXPECT_TRUE(Edit("Ed_UpdateInterval")->isEnabled());
+    EXPECT_FALSE(Shown("LA_Preview"));
+
+    Choose("CB_APMode", "WDS");
+    Choose("CB_SecurityMode", "WPA-Personal");
+    Type("Ed_ReMAddra0", "0018E7000160");
+    Save();
+    EXPECT_EQ(Status(), "Setting Success!");
+    EXPECT_EQ(Held(W("1.1.1.28.1")), "ok " + W("1.1.1.28.1") + "|2|3|rw|1-4");
+    EXPECT_EQ(Held(kPrivate + "3.6.1.1.0"), "ok " + kPrivate + "3.6.1.1.0|2|0|rw|0-1") << "the device turned VLAN off";
+}
+
+// The remote APs as read, read-only outside the WDS modes; a WDS survey with its chart, and
+// its rows offered to the free slots.
+TEST_F(WirelessTest, WdsSlotsAndSurvey) {
+    ASSERT_EQ(sim.Control("rows " + W("1.2.1.1") + " 2"), "ok");
+    OpenPage();
+    QLineEdit* slot[] = {Edit("Ed_ReMAddra0"), Edit("Ed_ReMAddra1"), Edit("Ed_ReMAddra2"), Edit("Ed_ReMAddra3")};
+    EXPECT_EQ(slot[0]->text().toStdString(), "00AD25000031");
+    EXPECT_EQ(slot[1]->text().toStdString(), "00AD25000032");
+    EXPECT_TRUE(slot[2]->text().isEmpty());
+    EXPECT_TRUE(slot[3]->text().isEmpty());
+    EXPECT_TRUE(slot[0]->isReadOnly()) << "in Access Point mode";
+    EXPECT_EQ(slot[0]->palette().color(QPalette::Base), page->palette().color(QPalette::Button));
+    Close(page);
+
+    Device("1.1.1.28.1", "2|3");
+    OpenPage();
+    // A mode not yet activated cannot scan; an active one can.
+    EXPECT_FALSE(C<QPushButton>("SiteScan")->isEnabled());
+    Close(page);
+    ASSERT_EQ(sim.Control("activate"), "ok");
+    OpenPage();
+    ASSERT_TRUE(C<QPushButton>("SiteScan")->isEnabled());
+    EXPECT_FALSE(Edit("Ed_ReMAddra0")->isReadOnly());
+    C<QPushButton>("SiteScan")->click();
+    EXPECT_EQ(Status(), "Detecting...");
+    EXPECT_FALSE(C<QPushButton>("Bt_Apply")->isEnabled());
+    ASSERT_TRUE(BindingsSettle());
+    ASSERT_TRUE(WaitUntil([&] { return !page->Busy(); }));
+    EXPECT_TRUE(C<QPushButton>("Bt_Close")->isEnabled());
+    auto* list = C<QTreeWidget>("LV_WdsSiteServey");
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    EXPECT_EQ(list->headerItem()->text(0), "CH");
+    // The chart: the networks and the strongest signal on each channel, the one in use marked.
+    std::map<int, int> networks, strongest;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const int channel = list->topLevelItem(i)->text(0).toInt(), signal = list->topLevelItem(i)->text(1).toInt();
+        strongest[channel] = networks[channel]++ ? std::max(strongest[channel], signal) : signal;
+    }
+    EXPECT_EQ(networks, (std::map<int, int>{{1, 1}, {6, 2}, {11, 1}}));
+    QChart* chart = C<QChartView>("CV_SurveyChannels")->chart();
+    auto* bars = qobject_cast<QBarSeries*>(chart->series().value(0));
+    auto* peaks = qobject_cast<QScatterSeries*>(chart->series().value(1));
+    auto* x = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(bars && peaks && x);
+    ASSERT_EQ(x->categories(), Entries("CB_Chanal"));
+    QBarSet* found = bars->barSets().value(0);
+    for (int i = 0; i < x->count(); ++i) {
+        const int channel = x->at(i).toInt();
+        EXPECT_EQ(found->at(i), networks.count(channel) ? networks[channel] : 0) << channel;
+    }
+    EXPECT_EQ(found->selectedBars(), QList<int>{int(x->categories().indexOf("6"))}) << "the channel in use";
+    for (const QPointF& p : peaks->points())
+        EXPECT_EQ(p.y(), strongest[x->at(int(p.x())).toInt()]) << p.x();
+    EXPECT_EQ(peaks->count(), 3);
+
+    // A row goes into the first free slot, once.
+    QTreeWidgetItem* bridge = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(4) == "bridge-b") bridge = list->topLevelItem(i);
+    ASSERT_NE(bridge, nullptr);
+    emit list->itemClicked(bridge, 0);
+    EXPECT_EQ(Edit("Ed_ReMAddra2")->text().toStdString(), bridge->text(2).toStdString());
+    dialogs.Clear();
+    emit list->itemClicked(bridge, 0);
+    EXPECT_EQ(dialogs.Texts(),
+              QStringList({"There is an existent entry with the same MAC Address\nPlease change the MAC Address."}));
+    EXPECT_TRUE(Edit("Ed_ReMAddra3")->text().isEmpty());
+}
+
+// A client's survey offers a network's SSID and channel; a row of the other band is not
+// taken. The list sorts by signal strength.
+TEST_F(WirelessTest, ClientSurveyOffersSsidAndChannel) {
+    Device("1.1.1.28.1", "2|4");
+    Device("1.1.1.34.1", "2|1");
+    Device("1.1.1.3.1", "2|36");
+    ASSERT_EQ(sim.Control("activate"), "ok");
+    OpenPage();
+    C<QPushButton>("SiteScan")->click();
+    ASSERT_TRUE(BindingsSettle());
+    ASSERT_TRUE(WaitUntil([&] { return !page->Busy(); }));
+    auto* list = C<QTreeWidget>("LV_ClientSiteServey");
+    ASSERT_GE(list->topLevelItemCount(), 6);
+    EXPECT_EQ(list->headerItem()->text(4), " SSID");
+    list->sortItems(1, Qt::DescendingOrder);
+    for (int i = 1; i < list->topLevelItemCount(); ++i)
+        EXPECT_GE(list->topLevelItem(i - 1)->text(1).toInt(), list->topLevelItem(i)->text(1).toInt());
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == "44") row = list->topLevelItem(i);
+    ASSERT_NE(row, nullptr);
+    emit list->itemClicked(row, 0);
+    EXPECT_EQ(Edit("Ed_SSID")->text(), row->text(4));
+    EXPECT_EQ(Box("CB_Chanal")->currentText(), "44");
+
+    Edit("Ed_SSID")->setText("mine");
+    Choose("CB_Band", "2.4GHz");
+    emit list->itemClicked(row, 0);
+    EXPECT_EQ(Edit("Ed_SSID")->text(), "mine") << "a 5 GHz network is no choice on 2.4 GHz";
+    EXPECT_DOUBLE_EQ(HvSurveyChart::SignalFraction(-30), 1.0);
+    EXPECT_DOUBLE_EQ(HvSurveyChart::SignalFraction(-100), 0.0);
+}
+
+TEST_F(WirelessTest, MacCloneSourceScanAndChoice) {
+    Device("1.1.1.28.1", "2|4");
+    Device("6.1.1.1.1", "2|1");
+    Device("6.1.1.2.1", "2|2");
+    OpenPage();
+    EXPECT_TRUE(Shown("GB_MacClone"));
+    EXPECT_TRUE(Edit("Ed_CloneMac")->text().isEmpty()) << "000000000000 is shown empty";
+    EXPECT_TRUE(Edit("Ed_CloneMac")->isEnabled());
+    EXPECT_TRUE(C<QPushButton>("Bt_CloneScan")->isEnabled());
+    Choose("Cbox_MacSource", "Auto");
+    EXPECT_FALSE(Edit("Ed_CloneMac")->isEnabled());
+    Choose("Cbox_MacSource", "Manual");
+
+    // A short address is refused before the scan.
+    Type("Ed_CloneMac", "0011");
+    dialogs.Clear();
+    C<QPushButton>("Bt_CloneScan")->click();
+    EXPECT_EQ(dialogs.Texts(), QStringList({"The length is 12 in MAC Address."}));
+    Edit("Ed_CloneMac")->clear();
+    C<QPushButton>("Bt_CloneScan")->click();
+    ASSERT_TRUE(BindingsSettle());
+    ASSERT_TRUE(WaitUntil([&] { return !page->Busy(); }));
+    EXPECT_EQ(Status(), "Scan Success");
+    auto* list = C<QTreeWidget>("LV_MacClone");
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    emit list->itemClicked(list->topLevelItem(1), 0);
+    EXPECT_EQ(Edit("Ed_CloneMac")->text(), "00265E1A2B11");
+
+    ASSERT_EQ(sim.Control("error " + W("6.1.1.4.1") + " 5"), "ok");
+    C<QPushButton>("Bt_CloneScan")->click();
+    ASSERT_TRUE(BindingsSettle());
+    ASSERT_TRUE(WaitUntil([&] { return !page->Busy(); }));
+    EXPECT_EQ(Status(), "Scan Fail!");
+
+    Choose("Cbox_Status", "Disable");
+    EXPECT_FALSE(Box("Cbox_MacSource")->isEnabled());
+    EXPECT_FALSE(C<QPushButton>("Bt_CloneScan")->isEnabled());
+}
+
+// A silent device: the reads stop after the first that went unanswered, and the page says
+// so. A device that refuses a write: Save stops there and says what the device now holds.
+TEST_F(WirelessTest, SilentAndRefusingDevicesAreReported) {
+    Main();
+    ASSERT_TRUE(BindingsSettle());
+    dialogs.Clear();
+    {
+        const FastTimeouts fast;
+        ASSERT_EQ(sim.Control("drop 1"), "ok");
+        OpenPage();
+        ASSERT_EQ(sim.Control("drop 0"), "ok");
+    }
+    EXPECT_TRUE(Status().startsWith("Get: (SNMPClass) SNMP request timed out!")) << Status().toStdString();
+    EXPECT_TRUE(Status().endsWith("The device does not answer; the other settings were not read."));
+    EXPECT_EQ(dialogs.Boxes().size(), 1) << dialogs.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(C<QPushButton>("Bt_Refresh")->isEnabled());
+    C<QPushButton>("Bt_Refresh")->click();
+    ASSERT_TRUE(BindingsSettle());
+    ASSERT_TRUE(WaitUntil([&] { return !page->Busy(); }));
+    EXPECT_EQ(Edit("Ed_SSID")->text(), "tarvo");
+
+    ASSERT_EQ(sim.Control("error " + W("2.1.1.1.1") + " 17"), "ok");
+    Type("Ed_Passphrase", "another-key-1");
+    Type("Ed_ConfirmPass", "another-key-1");
+    dialogs.Clear();
+    Save();
+    EXPECT_EQ(Status(), "Setting error! Not written: authentication. Written before it: radio settings, passphrase.");
+    EXPECT_FALSE(Status().contains("another-key-1"));
+    EXPECT_EQ(dialogs.Boxes().size(), 1);
+    EXPECT_EQ(sim.SetLogLines().size(), 14u) << "radio, passphrase and the refused authentication, nothing after";
+    EXPECT_TRUE(C<QPushButton>("Bt_Apply")->isEnabled());
+}
+
+// The reads run without holding the window: a slow device leaves it painting and refusing
+// Save until they are done.
+TEST_F(WirelessTest, ReadsOfASlowDeviceDoNotHoldTheWindow) {
+    ASSERT_EQ(sim.Control("delay 150"), "ok");
+    auto* slow = new TFM_Wirless(&Main());
+    EXPECT_TRUE(slow->Busy()) << "the constructor returned while the reads go on";
+    EXPECT_FALSE(slow->findChild<QPushButton*>("Bt_Apply")->isEnabled());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    EXPECT_TRUE(WaitUntil([&] { return !slow->Busy(); }, std::chrono::seconds(60)));
+    EXPECT_GT(ticks, 3);
+    EXPECT_TRUE(slow->findChild<QPushButton*>("Bt_Apply")->isEnabled());
+    ASSERT_EQ(sim.Control("delay 0"), "ok");
+    delete slow;
+}
+
+// A masked secret that still holds what was read empties when clicked, for a new one.
+TEST_F(WirelessTest, ClickingAMaskedSecretEmptiesIt) {
+    OpenPage();
+    QLineEdit* phrase = Edit("Ed_Passphrase");
+    ASSERT_FALSE(phrase->text().isEmpty());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(phrase, &press);
+    EXPECT_TRUE(phrase->text().isEmpty());
+    Type("Ed_Passphrase", "typed-by-me");
+    QApplication::sendEvent(phrase, &press);
+    EXPECT_EQ(phrase->text(), "typed-by-me") << "what the user typed stays";
+    EXPECT_EQ(Edit("Ed_ConfirmPass")->text().size(), 14) << "the other secrets keep theirs";
 }
 
 }  // namespace

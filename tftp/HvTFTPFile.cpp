@@ -156,6 +156,17 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::CreateForWrite(const std::string& root, 
     return nullptr;
 }
 
+std::unique_ptr<HvTFTPFile> HvTFTPFile::FromDescriptor(int fd, Committer committer) {
+    // An upload that starts again after a failed attempt must not keep the old tail.
+    if (committer && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<HvTFTPFile> file(new HvTFTPFile(fd, -1, {}, {}));
+    file->committer_ = std::move(committer);
+    return file;
+}
+
 int HvTFTPFile::RemoveStaleUploads(const std::string& root) {
     namespace fs = std::filesystem;
     // The walk is bounded, so a huge tree under the root cannot hold up the start for long.
@@ -184,20 +195,22 @@ int HvTFTPFile::RemoveStaleUploads(const std::string& root) {
 
 namespace {
 
-ssize_t ReadSome(int fd, std::uint8_t* out, std::size_t n) {
+// Positional, so that transfers sharing one descriptor never move each other's offset.
+ssize_t ReadSome(int fd, std::uint8_t* out, std::size_t n, std::int64_t offset) {
     ssize_t r;
     do
-        r = read(fd, out, n);
+        r = pread(fd, out, n, offset);
     while (r < 0 && errno == EINTR);
     return r;
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t n, std::int64_t& offset) {
     while (n > 0) {
-        ssize_t w = write(fd, data, n);
+        ssize_t w = pwrite(fd, data, n, offset);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         data += w;
+        offset += w;
         n -= static_cast<std::size_t>(w);
     }
     return true;
@@ -209,9 +222,10 @@ ssize_t HvTFTPFile::Read(std::uint8_t* out, std::size_t n) {
     std::size_t got = 0;
     while (got < n) {
         if (bufferPos_ == bufferEnd_) {
-            ssize_t r = ReadSome(fd_, buffer_.data(), buffer_.size());
+            ssize_t r = ReadSome(fd_, buffer_.data(), buffer_.size(), offset_);
             if (r < 0) return -1;
             if (r == 0) break;
+            offset_ += r;
             bufferPos_ = 0;
             bufferEnd_ = static_cast<std::size_t>(r);
         }
@@ -225,14 +239,14 @@ ssize_t HvTFTPFile::Read(std::uint8_t* out, std::size_t n) {
 
 bool HvTFTPFile::Write(const std::uint8_t* data, std::size_t n) {
     if (bufferEnd_ + n > buffer_.size() && !Flush()) return false;
-    if (n > buffer_.size()) return WriteAll(fd_, data, n);
+    if (n > buffer_.size()) return WriteAll(fd_, data, n, offset_);
     std::memcpy(buffer_.data() + bufferEnd_, data, n);
     bufferEnd_ += n;
     return true;
 }
 
 bool HvTFTPFile::Flush() {
-    bool ok = WriteAll(fd_, buffer_.data(), bufferEnd_);
+    bool ok = WriteAll(fd_, buffer_.data(), bufferEnd_, offset_);
     bufferEnd_ = 0;
     return ok;
 }
@@ -246,4 +260,11 @@ bool HvTFTPFile::Commit() {
     fd_ = -1;
     committed_ = renameat(dirFd_, tempName_.c_str(), dirFd_, targetName_.c_str()) == 0;
     return committed_;
+}
+
+void HvTFTPFile::Complete(std::function<void(bool ok)> done) {
+    if (committer_)
+        committer_(offset_, std::move(done));
+    else
+        done(Commit());
 }

@@ -5,8 +5,11 @@
 // temporary file beside its target and replaces the target only on Commit, so a failed
 // transfer leaves the user's existing file as it was. The temporary file is locked while it
 // is written, so that a server starting later can tell one left by a killed server.
+// The TFTP service gets its files as descriptors from the modules instead: it reads and writes
+// them at its own offsets and leaves putting an upload in place to the module that staged it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +34,13 @@ public:
     static std::unique_ptr<HvTFTPFile> OpenForRead(const std::string& root, const std::string& name, int& tftpError);
     static std::unique_ptr<HvTFTPFile> CreateForWrite(const std::string& root, const std::string& name, int& tftpError);
 
+    // Asked, once an upload into a descriptor has been received and flushed, to put the file in
+    // place; answers through `done` (at once or later) whether that worked.
+    using Committer = std::function<void(std::int64_t size, std::function<void(bool ok)> done)>;
+    // Takes over `fd`, a regular file opened by someone else. Read from the start at its own
+    // offset (several transfers may share one file), or, with a committer, emptied and written.
+    static std::unique_ptr<HvTFTPFile> FromDescriptor(int fd, Committer committer = {});
+
     // Reads up to n bytes (fewer only at the end of the file); -1 on a read error.
     ssize_t Read(std::uint8_t* out, std::size_t n);
     // Buffered: a failure to store may show at a later Write or at Flush.
@@ -38,6 +48,10 @@ public:
     bool Flush();
     // Puts a completed, flushed upload in place of its target.
     bool Commit();
+    // Commits a flushed upload: in place at once, or through the descriptor's committer.
+    void Complete(std::function<void(bool ok)> done);
+    // The open file, for handing it to the TFTP service.
+    int Descriptor() const { return fd_; }
 
     // Removes the temporary files of uploads that no running server writes any more, in the
     // root folder and below it (symbolic links are not followed). Returns how many went.
@@ -51,6 +65,8 @@ private:
     std::string tempName_;
     std::string targetName_;
     bool committed_ = false;
+    Committer committer_;
+    std::int64_t offset_ = 0;  // the next byte to read, or to write once the buffer is flushed
     // Blocks are 512 bytes; the disk sees far fewer, larger requests.
     std::vector<std::uint8_t> buffer_;
     std::size_t bufferPos_ = 0;  // reading: next byte to hand out

@@ -77,6 +77,25 @@ void HvTFTPServer::Start(const std::string& root, int port) {
     msg_.LocalPort = listen_.Port();
 }
 
+void HvTFTPServer::StartWith(HvTFTPFileSource& source, int port, int boundSocket) {
+    source_ = &source;
+    root_.clear();
+    if (listen_.IsOpen()) return;
+    bool ok = boundSocket >= 0
+                  ? listen_.Adopt(boundSocket, [this] { OnReadable(); })
+                  : port >= 0 && port <= 65535 &&
+                        listen_.Open(bindAddress_, static_cast<std::uint16_t>(port), [this] { OnReadable(); });
+    if (!ok) {
+        int err = boundSocket < 0 && (port < 0 || port > 65535) ? EINVAL : listen_.LastError();
+        listen_.Close();
+        throw HvException(HvTFTPMsg::SocketFailureText(err, port), HvTFTPMsg::SocketFailed);
+    }
+    // Sessions answer from the address the requests come to.
+    bindAddress_ = listen_.Address();
+    msg_.LocalPort = listen_.Port();
+    timer_.start();
+}
+
 void HvTFTPServer::Stop() {
     listen_.Close();
     QDeadlineTimer deadline(kStopWaitMs);
@@ -117,7 +136,7 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     for (const _TFTPSession* s : sessions_)
         if (s->IsDuplicateOf(msg_)) return;
     if (!DropLingering()) return;
-    if (Refuses(from, expected_.IsAnnounced(msg_.FileName, msg_.Mode))) return;
+    if (Refuses(from, source_ ? source_->IsAnnounced(msg_) : expected_.IsAnnounced(msg_.FileName, msg_.Mode))) return;
     msg_.Retransmissions = 0;
     ++msg_.SessionNumber;
 
@@ -126,6 +145,13 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     setup.BindAddress = bindAddress_;
     setup.Allowed = expected_.Allows(msg_.FileName, msg_.Mode);
     setup.MaxRetransmissions = maxRetransmissions_;
+    if (source_) {
+        HvTFTPFileSource::Found found = source_->Open(msg_, setup.SupplyError);
+        setup.Supplied = true;
+        setup.File = std::move(found.File);
+        setup.Timeout = found.Timeout;
+        if (found.Retries > 0) setup.MaxRetransmissions = found.Retries;
+    }
     setup.OnProgress = onProgress_;
     setup.Form = form_;
     // The handler may close the page, and the server with it, from any report.

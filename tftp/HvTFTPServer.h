@@ -13,9 +13,29 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+class HvTFTPFile;
+
+// Where a server's files come from when they do not come from its root folder: the TFTP
+// service is handed them by the modules that announced them.
+class HvTFTPFileSource {
+public:
+    struct Found {
+        std::unique_ptr<HvTFTPFile> File;
+        int Timeout = 0;  // units of 10 ms; 0 keeps the server's
+        int Retries = 0;  // 0 keeps the server's
+    };
+    virtual ~HvTFTPFileSource() = default;
+    // Announced requests are served ahead of others when the sessions are capped.
+    virtual bool IsAnnounced(const HvTFTPMsg& request) const = 0;
+    // The file for a request whose session (request.SessionNumber) is about to start; no
+    // File refuses it with tftpError, an RFC 1350 code.
+    virtual Found Open(const HvTFTPMsg& request, int& tftpError) = 0;
+};
 
 class HvTFTPServer : public QObject {
 public:
@@ -43,6 +63,9 @@ public:
     // folder, and -1109 when the socket cannot be set up, with the cause in the text when it
     // is known. Removes the staged uploads a killed server left below the root.
     void Start(const std::string& root, int port);
+    // Serves what `source` hands out, with no root folder, on port, or on boundSocket (a
+    // bound IPv4 UDP socket the server takes over) when that is not -1. Raises -1109 as Start.
+    void StartWith(HvTFTPFileSource& source, int port, int boundSocket = -1);
     // Closes the listening socket, lets running transfers end for at most 10 s while
     // processing events, then destroys every session left.
     void Stop();
@@ -50,6 +73,8 @@ public:
     HvTFTPAllowList& Expected() { return expected_; }
 
     bool IsListening() const { return listen_.IsOpen(); }
+    // Why the listening socket could not be set up last (an errno value).
+    int LastError() const { return listen_.LastError(); }
     std::uint16_t ListeningPort() const { return listen_.Port(); }
     const std::string& RootFolder() const { return root_; }
     const HvTFTPMsg& Msg() const { return msg_; }
@@ -81,6 +106,7 @@ private:
     std::string root_;
     std::string bindAddress_ = "0.0.0.0";
     HvTFTPAllowList expected_;
+    HvTFTPFileSource* source_ = nullptr;
     HvTFTPSocket listen_;
     std::vector<_TFTPSession*> sessions_;
     QTimer timer_;

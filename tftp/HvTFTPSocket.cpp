@@ -43,6 +43,34 @@ bool HvTFTPSocket::Open(const std::string& address, std::uint16_t port, std::fun
     return true;
 }
 
+bool HvTFTPSocket::Adopt(int fd, std::function<void()> onReadable) {
+    Close();
+    error_ = 0;
+    int type = 0;
+    socklen_t len = sizeof type;
+    sockaddr_in local{};
+    socklen_t addrLen = sizeof local;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_DGRAM ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &addrLen) != 0 || local.sin_family != AF_INET) {
+        error_ = EAFNOSUPPORT;
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fd_ = fd;
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, std::move(onReadable));
+    return true;
+}
+
+std::string HvTFTPSocket::Address() const {
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &len) != 0) return {};
+    return AddressText(local);
+}
+
 void HvTFTPSocket::Close() {
     if (notifier_) {
         // The notifier may be the one whose signal is running right now.

@@ -23,12 +23,17 @@ public:
     // No SO_REUSEADDR: on Linux it would let two servers share one UDP port and split the
     // transfers between them; a busy port must fail instead.
     bool Open(const std::string& address, std::uint16_t port, std::function<void()> onReadable);
+    // Takes over fd, a bound IPv4 UDP socket (handed over by systemd, for one). False, with
+    // fd closed, when it is none.
+    bool Adopt(int fd, std::function<void()> onReadable);
     // Why the last Open failed (an errno value; EAFNOSUPPORT for an address that is no IPv4
     // address).
     int LastError() const { return error_; }
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     std::uint16_t Port() const;
+    // The local address, dotted.
+    std::string Address() const;
 
     // -1 when nothing waits or on an error.
     ssize_t Receive(std::uint8_t* out, std::size_t capacity, sockaddr_in& from);

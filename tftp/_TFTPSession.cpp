@@ -2,6 +2,8 @@
 
 #include "HvTFTPFile.h"
 
+#include <QPointer>
+
 namespace {
 // Datagrams handled per readiness signal before the event loop gets its turn again.
 constexpr int kDrainLimit = 64;
@@ -14,6 +16,7 @@ _TFTPSession::_TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& clie
     : msg_(templateMsg), setup_(std::move(setup)), client_(client) {
     msg_.TotalBytes = 0;
     msg_.LastBlockLength = -1;
+    if (setup_.Timeout > 0) msg_.Timeout = setup_.Timeout;
     Report(HvTFTPMsg::Connected);
     if (!socket_.Open(setup_.BindAddress, 0, [this] { OnReadable(); }))
         Report(HvTFTPMsg::SocketFailed, HvTFTPMsg::SocketFailureText(socket_.LastError(), 0));
@@ -89,7 +92,12 @@ void _TFTPSession::Start() {
     }
     int tftpError = HvTFTPPacket::ErrAccessViolation;
     if (msg_.Mode == HvTFTPMsg::ReadRequest) {
-        if (setup_.Allowed) file_ = HvTFTPFile::OpenForRead(setup_.RootFolder, msg_.FileName, tftpError);
+        if (setup_.Supplied) {
+            file_ = std::move(setup_.File);
+            tftpError = setup_.SupplyError;
+        } else if (setup_.Allowed) {
+            file_ = HvTFTPFile::OpenForRead(setup_.RootFolder, msg_.FileName, tftpError);
+        }
         if (!file_) {
             FailOpening(tftpError, HvTFTPMsg::CodeForTftpError(tftpError));
             return;
@@ -97,7 +105,12 @@ void _TFTPSession::Start() {
         block_ = 0;
         SendNextBlock();
     } else if (msg_.Mode == HvTFTPMsg::WriteRequest) {
-        if (setup_.Allowed) file_ = HvTFTPFile::CreateForWrite(setup_.RootFolder, msg_.FileName, tftpError);
+        if (setup_.Supplied) {
+            file_ = std::move(setup_.File);
+            tftpError = setup_.SupplyError;
+        } else if (setup_.Allowed) {
+            file_ = HvTFTPFile::CreateForWrite(setup_.RootFolder, msg_.FileName, tftpError);
+        }
         if (!file_) {
             FailOpening(tftpError == HvTFTPPacket::ErrNotDefined ? tftpError : HvTFTPPacket::ErrAccessViolation,
                         HvTFTPMsg::AccessViolation);
@@ -166,6 +179,8 @@ void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_
         if (state_ == Active) Fail(HvTFTPPacket::ErrIllegalOperation, HvTFTPMsg::BadOperation, kBlockTooLong);
         return;
     }
+    // While the last block is being put in place its ACK is not due yet.
+    if (completing_) return;
     if (!reading && n == block_ && state_ != Failed && LastBlockNumber >= 0) {
         // Our ACK was lost and the client sent the block again: acknowledge it again, also
         // after the last block, but write nothing twice.
@@ -209,18 +224,33 @@ void _TFTPSession::ReceiveBlock(std::uint16_t block, std::span<const std::uint8_
         Fail(HvTFTPPacket::ErrDiskFull, HvTFTPMsg::DiskFull);
         return;
     }
-    if (last && !file_->Commit()) {
+    if (last) {
+        // The file may be put in place later (by the module that staged it): until then the
+        // deadline runs and the final ACK waits.
+        completing_ = true;
+        Arm();
+        QPointer<_TFTPSession> self(this);
+        file_->Complete([self, block](bool ok) {
+            if (self) self->FinishUpload(block, ok);
+        });
+        return;
+    }
+    if (!SendBuffer(HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::ACK, block))) return;
+    Arm();
+    Report(HvTFTPMsg::Transferring);
+}
+
+void _TFTPSession::FinishUpload(std::uint16_t block, bool ok) {
+    if (!completing_ || state_ != Active) return;
+    completing_ = false;
+    deadline_.reset();
+    if (!ok) {
         Fail(HvTFTPPacket::ErrAccessViolation, HvTFTPMsg::AccessViolation);
         return;
     }
     if (!SendBuffer(HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::ACK, block))) return;
-    if (last) {
-        lingerUntil_ = Clock::now() + std::chrono::milliseconds(10LL * msg_.Timeout);
-        Report(HvTFTPMsg::Success);
-        return;
-    }
-    Arm();
-    Report(HvTFTPMsg::Transferring);
+    lingerUntil_ = Clock::now() + std::chrono::milliseconds(10LL * msg_.Timeout);
+    Report(HvTFTPMsg::Success);
 }
 
 bool _TFTPSession::OnTick(Clock::time_point now) {

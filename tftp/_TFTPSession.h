@@ -39,6 +39,12 @@ public:
         int MaxRetransmissions = 3;
         HvTFTPProgress OnProgress;
         QObject* Form = nullptr;
+        // A file handed over by the server's file source instead of one opened below the
+        // root; with Supplied and no File, SupplyError is the RFC 1350 code to refuse with.
+        bool Supplied = false;
+        std::unique_ptr<HvTFTPFile> File;
+        int SupplyError = 0;
+        int Timeout = 0;  // units of 10 ms; 0 keeps the template's
     };
 
     // Copies the template, reports 1 and opens the session's socket (-1109 on failure).
@@ -80,6 +86,8 @@ private:
     bool SendBuffer(std::size_t length);
     void SendNextBlock();
     void ReceiveBlock(std::uint16_t block, std::span<const std::uint8_t> data);
+    // The last block is stored and the file put in place (ok) or not: acknowledge or refuse.
+    void FinishUpload(std::uint16_t block, bool ok);
     void Arm();
 
     HvTFTPMsg msg_;
@@ -90,6 +98,7 @@ private:
     std::optional<Clock::time_point> deadline_;
     std::optional<Clock::time_point> lingerUntil_;
     std::unique_ptr<HvTFTPFile> file_;
+    bool completing_ = false;  // the last block is in, the file is being put in place
     int LastBlockNumber = -1;
     std::uint16_t block_ = 0;  // last DATA sent (read) or last DATA written (write), mod 65536
     std::size_t txLength_ = 0;

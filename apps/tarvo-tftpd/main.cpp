@@ -1,16 +1,23 @@
-// tarvo-tftpd: the module's TFTP server on its own, serving every file below a folder.
-// For connectivity checks by administrators, for tests and for benchmarks.
+// tarvo-tftpd: the module's TFTP server on its own, serving every file below a folder (for
+// connectivity checks by administrators, for tests and for benchmarks), or, with --service,
+// the TFTP service the modules share (see HvTFTPDaemon).
 #include "HvException.h"
+#include "HvTFTPDaemon.h"
 #include "HvTFTPServer.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -26,13 +33,45 @@ int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s --root DIR [--port N] [--address A] [--timeout T] [--retries R] "
                  "[--verbose]\n"
-                 "  --port N     UDP port to listen on (default 69, 0 picks a free one)\n"
-                 "  --address A  IPv4 address to listen on (default 0.0.0.0)\n"
-                 "  --timeout T  answer time-out in units of 10 ms (default 1000)\n"
-                 "  --retries R  times a block is sent before giving up (default 3)\n"
-                 "  --verbose    report every block, not only sessions and results\n",
-                 program);
+                 "       %s --service [--control PATH] [--shared] [--idle-exit S] [--port N] [--address A]\n"
+                 "  --port N       UDP port to listen on (default 69, 0 picks a free one)\n"
+                 "  --address A    IPv4 address to listen on (default 0.0.0.0)\n"
+                 "  --timeout T    answer time-out in units of 10 ms (default 1000)\n"
+                 "  --retries R    times a block is sent before giving up (default 3)\n"
+                 "  --verbose      report every block, not only sessions and results\n"
+                 "  --service      serve the transfers the modules announce on the control socket\n"
+                 "  --control PATH the control socket (not with systemd, which hands both sockets over)\n"
+                 "  --shared       accept the modules of every local user, not only our own\n"
+                 "  --idle-exit S  end after S seconds without modules or transfers (default: never)\n"
+                 "  --ready-fd N   write \"ready\" (or \"error ERRNO TEXT\") to descriptor N once listening\n",
+                 program, program);
     return 2;
+}
+
+// The sockets systemd hands over (sd_listen_fds): the UDP port and the control socket, told
+// apart by their type.
+void InheritedSockets(int& udp, int& control) {
+    const char* pid = std::getenv("LISTEN_PID");
+    const char* count = std::getenv("LISTEN_FDS");
+    if (!pid || !count || std::atol(pid) != getpid()) return;
+    int n = std::atoi(count);
+    for (int fd = 3; fd < 3 + n && fd < 64; ++fd) {
+        int type = 0;
+        socklen_t len = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0) continue;
+        if (type == SOCK_DGRAM) udp = fd;
+        if (type == SOCK_SEQPACKET) control = fd;
+    }
+    unsetenv("LISTEN_PID");
+    unsetenv("LISTEN_FDS");
+    unsetenv("LISTEN_FDNAMES");
+}
+
+void Ready(int fd, const std::string& line) {
+    if (fd < 0) return;
+    std::string text = line + "\n";
+    [[maybe_unused]] ssize_t n = write(fd, text.data(), text.size());
+    close(fd);
 }
 
 bool ParseInt(const char* text, int low, int high, int& out) {
@@ -43,20 +82,70 @@ bool ParseInt(const char* text, int low, int high, int& out) {
     return true;
 }
 
+void StopOnSignals(QCoreApplication& app) {
+    if (pipe2(gSignalPipe, O_CLOEXEC) != 0) return;
+    auto* quit = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(quit, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+}
+
+int RunService(QCoreApplication& app, int port, const std::string& address, const std::string& control, bool shared,
+               int timeout, int retries, int idleExit, int readyFd) {
+    HvTFTPDaemon::Options options;
+    options.Port = port;
+    options.Address = address;
+    options.ControlPath = control;
+    options.AnyUser = shared;
+    options.Timeout = timeout;
+    options.Retries = retries;
+    options.IdleExit = std::chrono::seconds(idleExit);
+    InheritedSockets(options.UdpSocket, options.ControlSocket);
+    if (options.ControlSocket < 0 && control.empty()) {
+        Ready(readyFd, "error 0 (HvTFTP) The service needs --control PATH, or its sockets from systemd.");
+        return Usage(app.arguments().value(0).toLocal8Bit().constData());
+    }
+    // Every announced file and every transfer holds a descriptor.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    HvTFTPDaemon daemon(options);
+    daemon.OnLog = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    daemon.OnIdle = [&app] { app.quit(); };
+    try {
+        daemon.Start();
+    } catch (const HvException& e) {
+        int err = daemon.Server().LastError();
+        std::fprintf(stderr, "%s\n", e.Text().c_str());
+        bool running = e.Text() == "(HvTFTP) The TFTP service is already running.";
+        Ready(readyFd, running ? "running" : "error " + std::to_string(err) + " " + e.Text());
+        return running ? 0 : 1;
+    }
+    std::fprintf(stderr, "serving UDP port %u for the modules%s\n", daemon.Server().ListeningPort(),
+                 shared ? " of every user" : "");
+    Ready(readyFd, "ready");
+    StopOnSignals(app);
+    return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::string root;
     std::string address = "0.0.0.0";
-    int port = 69, timeout = 1000, retries = 3;
-    bool verbose = false;
+    std::string control;
+    int port = 69, timeout = 1000, retries = 3, idleExit = 0, readyFd = -1;
+    bool verbose = false, service = false, shared = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
-        if (arg == "--verbose") {
-            verbose = true;
+        if (arg == "--verbose" || arg == "--service" || arg == "--shared") {
+            (arg == "--verbose" ? verbose : arg == "--service" ? service : shared) = true;
             continue;
         }
         if (!value) return Usage(argv[0]);
@@ -70,11 +159,18 @@ int main(int argc, char** argv) {
             ok = ParseInt(value, 1, 360000, timeout);
         else if (arg == "--retries")
             ok = ParseInt(value, 1, 1000, retries);
+        else if (arg == "--control")
+            control = value;
+        else if (arg == "--idle-exit")
+            ok = ParseInt(value, 1, 86400, idleExit);
+        else if (arg == "--ready-fd")
+            ok = ParseInt(value, 3, 1023, readyFd);
         else
             ok = false;
         if (!ok) return Usage(argv[0]);
         ++i;
     }
+    if (service) return RunService(app, port, address, control, shared, timeout, retries, idleExit, readyFd);
     if (root.empty()) return Usage(argv[0]);
 
     HvTFTPServer server;
@@ -98,11 +194,7 @@ int main(int argc, char** argv) {
     std::printf("listening on %s:%u, root %s\n", address.c_str(), server.ListeningPort(), root.c_str());
     std::fflush(stdout);
 
-    if (pipe(gSignalPipe) != 0) return 1;
-    QSocketNotifier quit(gSignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&quit, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    StopOnSignals(app);
     int rc = app.exec();
     server.Stop();
     return rc;

@@ -9,6 +9,7 @@
 #include "HvMessages.h"
 #include "HvOptionList.h"
 #include "HvRebootOptions.h"
+#include "HvProgramDirs.h"
 #include "HvRegistry.h"
 #include "HvSNMPRequest.h"
 #include "HvSNMPRequest2Edits.h"
@@ -153,8 +154,7 @@ TMainForm::~TMainForm() {
 }
 
 bool TMainForm::StartUp(const QStringList& arguments) {
-    const QString exeDir = QCoreApplication::applicationDirPath() + u'/';
-    LoadMessageFiles((exeDir + QStringLiteral("errmsg/")).toStdString());
+    LoadMessageFiles(HvProgramDirs::MessageDirectory().toStdString());
     try {
         OpenSnmpSession({});
     } catch (const HvException& e) {

@@ -1,6 +1,7 @@
 // tarvo-snmp: the SNMP framework from the command line, for administrators and scripts.
 #include "HvException.h"
 #include "HvMessages.h"
+#include "HvProgramDirs.h"
 #include "HvSNMPRequest.h"
 #include "HvSNMPSession.h"
 #include "HvSnmpCommand.h"
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        // Translated message texts, when installed beside the program.
-        LoadMessageFiles((QCoreApplication::applicationDirPath() + "/errmsg").toStdString());
+        // Translated message texts, when installed with the program.
+        LoadMessageFiles(HvProgramDirs::MessageDirectory().toStdString());
         OpenSnmpSession("");
         DefaultDevice = command.Device;
         DefaultScope = command.Scope;

@@ -99,6 +99,9 @@ void HvTFTPDaemon::Start() {
         for (int i = 0; i < 150 && !(locked = flock(lockFd_, LOCK_EX | LOCK_NB) == 0); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!locked) throw HvException("(HvTFTP) The TFTP service is already running.", HvTFTPMsg::SocketFailed);
+        // Who holds the lock, for whoever needs to find the service.
+        std::string pid = std::to_string(getpid()) + "\n";
+        [[maybe_unused]] bool noted = ftruncate(lockFd_, 0) == 0 && pwrite(lockFd_, pid.data(), pid.size(), 0) > 0;
     }
     server_.StartWith(*this, options_.Port, options_.UdpSocket);
     options_.UdpSocket = -1;

@@ -34,8 +34,8 @@ HvTFTPTransfers::Settings& HvTFTPTransfers::Configuration() {
     return settings;
 }
 
-HvTFTPTransfers::HvTFTPTransfers(QObject* owner, int timeout, int retries)
-    : QObject(owner), timeout_(timeout), retries_(retries) {}
+HvTFTPTransfers::HvTFTPTransfers(QObject* form, int timeout, int retries)
+    : form_(form), timeout_(timeout), retries_(retries) {}
 
 HvTFTPTransfers::~HvTFTPTransfers() {
     if (server_) {
@@ -109,9 +109,9 @@ void HvTFTPTransfers::Choose(const std::string& folder) {
         };
         return;
     }
-    server_ = std::make_unique<HvTFTPServer>(this);
+    server_ = std::make_unique<HvTFTPServer>();
     server_->SetTiming(timeout_, retries_);
-    server_->SetProgressHandler([this](QObject*, const HvTFTPMsg& m, std::uint8_t&) { Deliver(m); }, parent());
+    server_->SetProgressHandler([this](QObject*, const HvTFTPMsg& m, std::uint8_t&) { Deliver(m); }, form_);
     try {
         server_->Start(folder, s.Port);
         way_ = Way::OwnServer;

@@ -36,8 +36,9 @@ public:
     };
     static Settings& Configuration();
 
+    // form: what the own server's progress handler is told the reports belong to (the page).
     // timeout in units of 10 ms.
-    explicit HvTFTPTransfers(QObject* owner = nullptr, int timeout = 3000, int retries = 3);
+    explicit HvTFTPTransfers(QObject* form = nullptr, int timeout = 3000, int retries = 3);
     // An own server lets running transfers end first (at most 10 s), as Stop does; so does a
     // page using the service.
     ~HvTFTPTransfers() override;
@@ -63,6 +64,7 @@ private:
     std::string ProgramPath() const;
     void Deliver(const HvTFTPMsg& msg);
 
+    QObject* form_;
     int timeout_;
     int retries_;
     Way way_ = Way::None;

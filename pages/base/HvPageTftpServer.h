@@ -1,6 +1,10 @@
 #pragma once
-// A page's own TFTP server (UDP port 69), started on first use and stopped with the page.
-#include "HvTFTPServer.h"
+// A page's file transfers on UDP port 69, through the TFTP service every module shares, or
+// the module's own server where it may bind the port itself (HvTFTPTransfers picks the way at
+// the first Expect and raises -1109 with the fix when there is none). Transfers are announced
+// for the managed device's address, so that modules managing other devices may move files of
+// the same name at the same time.
+#include "HvTFTPTransfers.h"
 #include "HvTftpService.h"
 
 class QObject;
@@ -14,12 +18,11 @@ public:
     void Expect(const QString& folder, const QString& fileName, int mode) override;
     void Withdraw(const QString& fileName, int mode) override;
 
-    HvTFTPServer& Server() { return server_; }
+    HvTFTPTransfers& Transfers() { return transfers_; }
 
-    // The port every page server listens on: 69, the port devices send to. Tests point it and
-    // the simulator at a free port instead.
+    // The port devices send to: 69. Tests point it and the simulator at a free port instead.
     static inline int Port = 69;
 
 private:
-    HvTFTPServer server_;
+    HvTFTPTransfers transfers_;
 };

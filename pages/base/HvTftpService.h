@@ -1,7 +1,7 @@
 #pragma once
 // The PC side of a file transfer as a page sees it: make a file available to the device (or
-// ready to receive one from it) and hear how the transfer goes. HvPageTftpServer is the page's
-// own server; the interface lets transfers move to a server shared by all modules later.
+// ready to receive one from it) and hear how the transfer goes. HvPageTftpServer is the one
+// pages use: the TFTP service all modules share, or the module's own server.
 #include "HvTFTPMsg.h"
 
 #include <QString>

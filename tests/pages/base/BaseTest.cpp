@@ -23,6 +23,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace tarvo::test;
 using namespace HvSyntax;
 using namespace HvAccess;
@@ -203,6 +209,8 @@ TEST_F(BaseTest, TableEditorAddsThroughTheActionReadsBackAndSaysWhenTheDeviceIsF
     EXPECT_EQ(refreshed, 2);  // nothing changed, nothing read
 }
 
+// The page's transfer through the TFTP service (started on demand, as for a user without
+// privilege) and through the module's own server: the same exchanges, the same reports.
 TEST_F(BaseTest, FileTransferServesTheFileTheDeviceFetches) {
     // The device's LAN on loopback, so that the PC address found is 127.0.0.1.
     ASSERT_EQ(sim.Control("set " P "2.1.1.1.1.2.1|64|127.0.0.1"), "ok");
@@ -211,35 +219,60 @@ TEST_F(BaseTest, FileTransferServesTheFileTheDeviceFetches) {
     const std::string image = "TARVO-IMAGE firmware 9.99.999 1200\n" + std::string(1200, 'x');
     TempDir folder;
     WriteFile(folder.File("fw.bin"), image);
-
-    auto* server = new QLineEdit(&page);
-    auto* remote = new QLineEdit(&page);
-    auto* command = new QComboBox(&page);
-    auto* progress = new QLabel(&page);
-    HvPageTftpServer tftp(&page);
-    HvFileTransfer transfer(&page, tftp, {server, remote, command});
-    transfer.ProgressLabel = progress;
-    int tftpEnd = 0;
-    transfer.OnTftpEnd = [&](const HvTFTPMsg& msg) {
-        EXPECT_EQ(msg.Code, HvTFTPMsg::Success);
-        ++tftpEnd;
-    };
-    int commandDone = 0;
-    transfer.OnCommandDone = [&](const HvSNMPError& e) {
-        EXPECT_EQ(e.Code, 0) << e.Message;
-        ++commandDone;
-    };
-    ASSERT_EQ(sim.Control("setlog clear"), "ok");
-    ASSERT_TRUE(transfer.Start(QString::fromStdString(folder.File("fw.bin")), HvTFTPMsg::ReadRequest, "Get"));
-    ASSERT_TRUE(WaitUntil([&] { return commandDone == 1 && tftpEnd == 1; }, std::chrono::seconds(30)));
-    EXPECT_EQ(server->text(), "127.0.0.1");
-    EXPECT_EQ(progress->text(), QString("%1 bytes (100%)").arg(image.size()));
-    EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 2", P "4.3.2.1.0|64|127.0.0.1", P "4.3.2.2.0|4|fw.bin",
-                                                           "pdu 1", P "4.3.2.4.0|2|2"}));
-    EXPECT_TRUE(page.StatusBar->SimpleText().startsWith("Set: (HvSNMP++) Ok!"));
-    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+    TempDir runtime;
+    HvTFTPTransfers::Settings& settings = HvTFTPTransfers::Configuration();
+    const HvTFTPTransfers::Settings saved = settings;
+    const struct {
+        HvTFTPTransfers::Way way;
+        std::string program, runtime;
+    } ways[] = {{HvTFTPTransfers::Way::UserService, BinDir() + "/tarvo-tftpd", runtime.Path()},
+                {HvTFTPTransfers::Way::OwnServer, folder.File("no-program"), folder.Path()}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.program);
+        settings.Program = w.program;
+        settings.RuntimeDirectory = w.runtime;
+        auto* server = new QLineEdit(&page);
+        auto* remote = new QLineEdit(&page);
+        auto* command = new QComboBox(&page);
+        auto* progress = new QLabel(&page);
+        HvPageTftpServer tftp(&page);
+        HvFileTransfer transfer(&page, tftp, {server, remote, command});
+        transfer.ProgressLabel = progress;
+        int tftpEnd = 0;
+        transfer.OnTftpEnd = [&](const HvTFTPMsg& msg) {
+            EXPECT_EQ(msg.Code, HvTFTPMsg::Success);
+            ++tftpEnd;
+        };
+        int commandDone = 0;
+        transfer.OnCommandDone = [&](const HvSNMPError& e) {
+            EXPECT_EQ(e.Code, 0) << e.Message;
+            ++commandDone;
+        };
+        ASSERT_EQ(sim.Control("setlog clear"), "ok");
+        ASSERT_TRUE(transfer.Start(QString::fromStdString(folder.File("fw.bin")), HvTFTPMsg::ReadRequest, "Get"));
+        EXPECT_EQ(tftp.Transfers().Using(), w.way);
+        ASSERT_TRUE(WaitUntil([&] { return commandDone == 1 && tftpEnd == 1; }, std::chrono::seconds(30)));
+        EXPECT_EQ(server->text(), "127.0.0.1");
+        EXPECT_EQ(progress->text(), QString("%1 bytes (100%)").arg(image.size()));
+        EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 2", P "4.3.2.1.0|64|127.0.0.1",
+                                                               P "4.3.2.2.0|4|fw.bin", "pdu 1", P "4.3.2.4.0|2|2"}));
+        EXPECT_TRUE(page.StatusBar->SimpleText().startsWith("Set: (HvSNMP++) Ok!"));
+        EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+        // A service started on demand outlives its modules; this one ends here (its lock goes
+        // last, after the port).
+        const std::string lock = w.runtime + "/tarvo-tftpd-" + std::to_string(HvPageTftpServer::Port) + ".sock.lock";
+        if (const int pid = std::atoi(ReadFile(lock).c_str()); pid > 0) {
+            ::kill(pid, SIGTERM);
+            const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_TRUE(WaitUntil([&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }));
+            ::close(fd);
+        }
+    }
+    settings = saved;
 
     // A path that names no folder is refused before any traffic.
+    HvPageTftpServer tftp(&page);
+    HvFileTransfer transfer(&page, tftp, {new QLineEdit(&page), new QLineEdit(&page), new QComboBox(&page)});
     dialogs.Clear();
     EXPECT_FALSE(transfer.Start("fw.bin", HvTFTPMsg::ReadRequest, "Get"));
     EXPECT_EQ(dialogs.Texts(), QStringList{"The file path is error."});

@@ -14,7 +14,7 @@ using namespace tarvo::test;
 namespace {
 
 // Runs argv to its end and returns its output; a failure is the test's.
-std::string Run(const std::vector<std::string>& argv, int expected = 0, std::vector<std::string> env = {}) {
+std::string Command(const std::vector<std::string>& argv, int expected = 0, std::vector<std::string> env = {}) {
     ChildProcess child(argv, std::move(env));
     int status = child.Wait(std::chrono::seconds(300));
     EXPECT_EQ(status, expected) << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << ":\n" << child.Output();
@@ -34,12 +34,13 @@ class PackageTest : public TftpServiceTest {};
 
 TEST_F(PackageTest, InstallsIntoAScratchRootSetsUpThePortAndRemovesCleanly) {
     const std::string out = dir.File("out");
-    Run({"/usr/bin/cpack", "-G", "DEB", "-B", out, "--config", std::string(TARVO_BUILD_DIR) + "/CPackConfig.cmake"});
+    Command(
+        {"/usr/bin/cpack", "-G", "DEB", "-B", out, "--config", std::string(TARVO_BUILD_DIR) + "/CPackConfig.cmake"});
     std::string deb;
     for (auto& e : fs::directory_iterator(out))
         if (e.path().extension() == ".deb") deb = e.path().string();
     ASSERT_FALSE(deb.empty());
-    const std::string info = Run({"/usr/bin/dpkg-deb", "--info", deb});
+    const std::string info = Command({"/usr/bin/dpkg-deb", "--info", deb});
     EXPECT_NE(info.find("Package: tarvo"), std::string::npos);
     EXPECT_NE(info.find("libcap2-bin"), std::string::npos) << info;
     EXPECT_NE(info.find("libqt6"), std::string::npos) << info;
@@ -50,32 +51,32 @@ TEST_F(PackageTest, InstallsIntoAScratchRootSetsUpThePortAndRemovesCleanly) {
     fs::create_directories(root + "/var/log");
     WriteFile(root + "/var/lib/dpkg/status", "");
     // The scratch root has none of the libraries: dependencies are the host's.
-    Run({"/usr/bin/dpkg", "--root=" + root, "--force-script-chrootless", "--force-depends", "--install", deb});
+    Command({"/usr/bin/dpkg", "--root=" + root, "--force-script-chrootless", "--force-depends", "--install", deb});
 
     for (const char* f :
          {"/usr/bin/tarvo-module", "/usr/bin/tarvo-snmp", "/usr/bin/tarvo-tftpd",
           "/usr/share/tarvo/errmsg/snmpclass.err", "/usr/share/tarvo/errmsg/snmp.msg",
           "/usr/share/applications/tarvo-module.desktop", "/usr/share/icons/hicolor/scalable/apps/tarvo-module.svg",
           "/usr/share/man/man1/tarvo-module.1", "/usr/share/man/man8/tarvo-tftpd.8",
-          "/lib/systemd/system/tarvo-tftpd.socket", "/lib/systemd/system/tarvo-tftpd.service"})
+          "/usr/lib/systemd/system/tarvo-tftpd.socket", "/usr/lib/systemd/system/tarvo-tftpd.service"})
         EXPECT_TRUE(fs::exists(root + f)) << f;
-    EXPECT_NE(ReadFile(root + "/lib/systemd/system/tarvo-tftpd.service")
+    EXPECT_NE(ReadFile(root + "/usr/lib/systemd/system/tarvo-tftpd.service")
                   .find("ExecStart=/usr/bin/tarvo-tftpd --service --shared"),
               std::string::npos);
     // What the install set up for the port: the socket unit enabled, the capability set.
     EXPECT_TRUE(fs::is_symlink(root + "/etc/systemd/system/sockets.target.wants/tarvo-tftpd.socket"));
-    EXPECT_NE(Run({"/usr/sbin/getcap", root + "/usr/bin/tarvo-tftpd"}).find("cap_net_bind_service=ep"),
+    EXPECT_NE(Command({"/usr/sbin/getcap", root + "/usr/bin/tarvo-tftpd"}).find("cap_net_bind_service=ep"),
               std::string::npos);
 
-    EXPECT_NE(Run({root + "/usr/bin/tarvo-module", "--version"}).find("tarvo-module 0.1.0"), std::string::npos);
+    EXPECT_NE(Command({root + "/usr/bin/tarvo-module", "--version"}).find("tarvo-module 0.1.0"), std::string::npos);
     // The installed tarvo-snmp reads the installed message files: a text changed there shows.
     const std::string messages = root + "/usr/share/tarvo/errmsg/snmpclass.err";
     std::string text = ReadFile(messages);
     text.replace(text.find("SNMP request timed out!"), 23, "timed out, as installed!");
     WriteFile(messages, text);
-    EXPECT_NE(Run({root + "/usr/bin/tarvo-snmp", "-t", "1", "-r", "0", "127.0.0.1:" + std::to_string(FreeUdpPort()),
-                   "get", "1.3.6.1.2.1.1.5:displaystr"},
-                  1)
+    EXPECT_NE(Command({root + "/usr/bin/tarvo-snmp", "-t", "1", "-r", "0", "127.0.0.1:" + std::to_string(FreeUdpPort()),
+                       "get", "1.3.6.1.2.1.1.5:displaystr"},
+                      1)
                   .find("(SNMPClass) timed out, as installed!"),
               std::string::npos);
 
@@ -89,7 +90,7 @@ TEST_F(PackageTest, InstallsIntoAScratchRootSetsUpThePortAndRemovesCleanly) {
     module.reset();
     StopService();
 
-    Run({"/usr/bin/dpkg", "--root=" + root, "--force-script-chrootless", "--purge", "tarvo"});
+    Command({"/usr/bin/dpkg", "--root=" + root, "--force-script-chrootless", "--purge", "tarvo"});
     EXPECT_EQ(FilesBelow(root, root + "/var"), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root + "/etc/systemd/system/sockets.target.wants/tarvo-tftpd.socket"));
 }

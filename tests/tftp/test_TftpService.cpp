@@ -37,8 +37,6 @@ void Own(const std::string& path, uid_t uid) {
     if (::chown(path.c_str(), uid, uid) != 0) ADD_FAILURE() << "chown " << path;
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 }  // namespace
 
 // A user without privilege: the module starts the service on demand, the service binds port

@@ -93,7 +93,6 @@ void HvTFTPServer::StartWith(HvTFTPFileSource& source, int port, int boundSocket
     // Sessions answer from the address the requests come to.
     bindAddress_ = listen_.Address();
     msg_.LocalPort = listen_.Port();
-    timer_.start();
 }
 
 void HvTFTPServer::Stop() {

@@ -11,11 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -27,13 +25,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 // Messages read from one module before the others get their turn.
 constexpr int kDrainLimit = 32;
-
-// The port is bound; nothing else here needs a privilege, so none is kept.
-void DropCapabilities() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    syscall(SYS_capset, &header, data);
-}
 
 std::string Refused(const std::string& id, const std::string& text) {
     return HvTFTPControl::Join({"refused", id, HvTFTPControl::Field(text)});
@@ -105,7 +96,8 @@ void HvTFTPDaemon::Start() {
     }
     server_.StartWith(*this, options_.Port, options_.UdpSocket);
     options_.UdpSocket = -1;
-    DropCapabilities();
+    // The port is bound; nothing else here needs a privilege, so none is kept.
+    HvTFTPSocket::DropCapabilities();
     ListenControl();
     if (options_.IdleExit.count() > 0) idle_.start();
 }

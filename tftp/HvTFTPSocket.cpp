@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 HvTFTPSocket::~HvTFTPSocket() { Close(); }
@@ -69,6 +71,12 @@ std::string HvTFTPSocket::Address() const {
     socklen_t len = sizeof local;
     if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &len) != 0) return {};
     return AddressText(local);
+}
+
+void HvTFTPSocket::DropCapabilities() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    syscall(SYS_capset, &header, data);
 }
 
 void HvTFTPSocket::Close() {

@@ -41,6 +41,10 @@ public:
     // retransmission recovers it. False only on a real error.
     bool Send(const std::uint8_t* data, std::size_t n, const sockaddr_in& to);
 
+    // Gives up every capability of this process (the one a file capability lends the TFTP
+    // service for binding port 69, once it is bound).
+    static void DropCapabilities();
+
     static bool ParseAddress(const std::string& text, in_addr& out);
     static std::string AddressText(const sockaddr_in& address);
 

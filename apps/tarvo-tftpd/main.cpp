@@ -4,6 +4,7 @@
 #include "HvException.h"
 #include "HvTFTPDaemon.h"
 #include "HvTFTPServer.h"
+#include "HvTFTPSocket.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
         if (!ok) return Usage(argv[0]);
         ++i;
     }
+    // A file capability lends this program port 69, the devices' port, and no other.
+    if (port != 69) HvTFTPSocket::DropCapabilities();
     if (service) return RunService(app, port, address, control, shared, timeout, retries, idleExit, readyFd);
     if (root.empty()) return Usage(argv[0]);
 
@@ -191,6 +194,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.Text().c_str());
         return 1;
     }
+    HvTFTPSocket::DropCapabilities();
     std::printf("listening on %s:%u, root %s\n", address.c_str(), server.ListeningPort(), root.c_str());
     std::fflush(stdout);
 

@@ -357,3 +357,25 @@ TEST_F(TftpServiceTest, WithoutAWayToThePortTheFixIsNamed) {
         EXPECT_EQ(ReadFile(dir.File("got.bin")), "image");
     }
 }
+
+// The capability the install gives the program lends port 69 and nothing else: asked for
+// another port below 1024 it is denied like any user, and serving a folder on 69 it keeps no
+// privilege once the port is bound.
+TEST_F(TftpServiceTest, TheProgramsCapabilityLendsPort69Only) {
+    AllowPort();
+    const std::string home = UserFolder("home", kUser);
+    const std::string id = std::to_string(kUser);
+    const std::vector<std::string> asUser = {"/usr/bin/setpriv", "--reuid", id,       "--regid", id,
+                                             "--clear-groups",   program,   "--root", home};
+    std::vector<std::string> otherPort = asUser;
+    otherPort.insert(otherPort.end(), {"--port", "68"});
+    ChildProcess denied(otherPort);
+    EXPECT_EQ(denied.Wait(std::chrono::seconds(20)), 1);
+    EXPECT_NE(denied.Output().find("No permission to listen on UDP port 68."), std::string::npos) << denied.Output();
+
+    ChildProcess served(asUser);
+    ASSERT_TRUE(WaitUntil([&] { return served.Output().find("listening on 0.0.0.0:69") != std::string::npos; }))
+        << served.Output();
+    EXPECT_EQ(Status(served.Pid(), "CapEff"), "0000000000000000");
+    EXPECT_EQ(Status(served.Pid(), "CapPrm"), "0000000000000000");
+}

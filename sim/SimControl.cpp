@@ -18,7 +18,7 @@
 namespace {
 
 std::string Usage() {
-    return "error commands: get OID | set OID|TAG|VALUE | activate | delay MS | drop N | error OID STATUS | "
+    return "error commands: get OID | set OID|TAG|VALUE | activate | delay MS | drop N | error OID STATUS [set] | "
            "stuck PREFIX|off | v1end PREFIX|off | endless PREFIX|off | clearfaults | rows ENTRY N | "
            "reboot [MS] | engineid HEX | engine | setlog | setlog clear | log | quiet";
 }
@@ -123,8 +123,8 @@ void SimControl::Process(const fd_set& fds) {
 
 std::string SimControl::Execute(const std::string& line) {
     std::istringstream in(line);
-    std::string cmd, a, b;
-    in >> cmd >> a >> b;
+    std::string cmd, a, b, c;
+    in >> cmd >> a >> b >> c;
     SimFaults& faults = device_.Faults();
     auto prefix = [&](std::optional<SimOid>& target) -> std::string {
         if (a == "off") {
@@ -166,11 +166,13 @@ std::string SimControl::Execute(const std::string& line) {
     }
     if (cmd == "error") {
         SimOid o;
-        if (!SimModelFile::ParseOid(a, o) || !Number(b, n) || n > 255) return "error expected error OID STATUS";
+        if (!SimModelFile::ParseOid(a, o) || !Number(b, n) || n > 255 || (!c.empty() && c != "set"))
+            return "error expected error OID STATUS [set]";
+        auto& errors = c == "set" ? faults.setErrors : faults.errors;
         if (n == 0)
-            faults.errors.erase(o);
+            errors.erase(o);
         else
-            faults.errors[o] = int(n);
+            errors[o] = int(n);
         return "ok";
     }
     if (cmd == "stuck") return prefix(faults.stuckWalk);

@@ -134,8 +134,8 @@ const SimVariable* SimDevice::Next(const SimOid& after, SimOid& found, bool& lef
 
 int SimDevice::CheckOne(const SimVarBind& vb) const {
     SimOid oid = Resolve(vb.oid);
-    auto fault = faults_.errors.find(oid);
-    if (fault != faults_.errors.end()) return fault->second;
+    for (const auto* errors : {&faults_.errors, &faults_.setErrors})
+        if (auto fault = errors->find(oid); fault != errors->end()) return fault->second;
     auto it = pending_.find(oid);
     if (it == pending_.end()) return NoCreation;
     const SimVariable& var = it->second;

@@ -55,6 +55,7 @@ struct SimFaults {
     int delayMs = 0;                  // added before every request is processed
     int dropEvery = 0;                // drop every n-th request (0: none)
     std::map<SimOid, int> errors;     // error-status answered for requests touching the OID
+    std::map<SimOid, int> setErrors;  // the same for sets only: reads go on as before
     std::optional<SimOid> stuckWalk;  // get-next under this prefix makes no progress
     std::optional<SimOid> v1End;      // SNMPv1 get-next leaving this prefix gets noSuchName
     std::optional<SimOid> endless;    // get-next past the last row of this table invents rows
@@ -232,6 +233,7 @@ private:
     // Network services: DHCP, VLAN, QoS (SimFeatureNetwork.cpp).
     void AddNetworkFeature();
     void NetworkRules(const SimWrite& w);
+    void AssignPvids();
     int DoDhcpStaticDelete(const SimValue& v);
     int DoDynamicLeaseRefresh(const SimValue& v);
     int DoStaticLeaseRefresh(const SimValue& v);

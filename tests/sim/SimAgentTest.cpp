@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -665,6 +666,61 @@ TEST(SimAgent, CommandsChangeTheirTables) {
     EXPECT_LT(std::stol(sim.Value(txPackets)), before);
     ASSERT_TRUE(sim.Set({E + "4.8.7.0", "s", "02/28/2027 23:59:58"}));
     EXPECT_NE(sim.Value(E + "4.8.7.0").find("02/28/2027 23:59:5"), std::string::npos);
+}
+
+// DHCP leases, VLAN port list and PVIDs, and the table sizes the network pages rely on.
+TEST(SimAgent, NetworkServicesFollowTheirSettings) {
+    Sim sim;
+    const std::string pool = E + "3.1.2.2.1.", lease = E + "3.1.4.2.1.", vlan = E + "3.6.1.3.1.",
+                      pvid = E + "3.6.2.2.1.", ports = E + "3.6.3.2.1.";
+
+    // Leases only from the pool, as long as the lease time, and none with the server off.
+    ASSERT_TRUE(sim.Set({pool + "3.1", "a", "192.168.0.200", pool + "4.1", "a", "192.168.0.201", pool + "11.1", "i",
+                         "3600", E + "3.1.4.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Value(lease + "4.1"), "192.168.0.200");
+    EXPECT_EQ(sim.Value(lease + "4.2"), "192.168.0.201");
+    EXPECT_NE(sim.Value(lease + "4.3").find("No Such Instance"), std::string::npos);
+    EXPECT_EQ(sim.Held(lease + "5.1"), "67|360000");
+    EXPECT_EQ(sim.Held(lease + "5.2"), "67|260000");
+    ASSERT_TRUE(sim.Set({E + "3.1.3.1.0", "i", "0", E + "3.1.4.3.0", "i", "1"}));
+    EXPECT_NE(sim.Value(E + "3.1.4.4.1.4.1").find("No Such Instance"), std::string::npos);
+    ASSERT_TRUE(sim.Set({E + "3.1.1.0", "i", "0", E + "3.1.4.1.0", "i", "1"}));
+    EXPECT_NE(sim.Value(lease + "4.1").find("No Such Instance"), std::string::npos);
+
+    // Values the device refuses.
+    for (const auto& [oid, value, reason] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{{pool + "11.1", "59", "wrongValue"},
+                                                                        {pool + "11.1", "31536001", "wrongValue"},
+                                                                        {vlan + "2.4", "0", "wrongValue"},
+                                                                        {vlan + "2.4", "4095", "wrongValue"},
+                                                                        {pvid + "2.1", "4095", "wrongValue"}}) {
+        Result r = sim.Snmp("snmpset", {oid, "i", value});
+        EXPECT_NE(r.output.find(reason), std::string::npos) << oid << " " << value << ": " << r.output;
+    }
+    EXPECT_NE(sim.Snmp("snmpset", {vlan + "3.4", "s", std::string(33, 'v')}).output.find("wrongLength"),
+              std::string::npos);
+
+    // The port list's last four ports are the WDS links.
+    ASSERT_TRUE(sim.Set({vlan + "14.3", "i", "1", E + "3.6.3.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Value(ports + "4.7"), "\"W-1\"");
+    EXPECT_EQ(sim.Value(ports + "2.7"), "\"20\"");
+    EXPECT_EQ(sim.Value(ports + "3.7"), "\"1\"");
+
+    // Automatic PVIDs follow the first VLAN a port is untagged in, also after a delete.
+    ASSERT_TRUE(sim.Set({vlan + "7.1", "i", "0", E + "3.6.2.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Value(pvid + "5.1"), "10");  // S-1: untagged in VLAN 10
+    EXPECT_EQ(sim.Value(pvid + "2.1"), "1");   // Mgmt
+    ASSERT_TRUE(sim.Set({vlan + "22.2", "i", "1"}));
+    EXPECT_EQ(sim.Value(pvid + "5.1"), "1");
+
+    // A set-only fault leaves reads alone.
+    ASSERT_EQ(sim.Control("error " + vlan + "3.4 13 set"), "ok");
+    EXPECT_EQ(sim.Value(vlan + "3.4"), "\"\"");
+    EXPECT_NE(sim.Snmp("snmpset", {vlan + "3.4", "s", "x"}).output.find("resourceUnavailable"), std::string::npos);
+
+    // The rule table holds 64 rules.
+    EXPECT_EQ(sim.Value(E + "3.7.2.5.1.3.64"), "\"\"");
+    EXPECT_NE(sim.Value(E + "3.7.2.5.1.3.65").find("No Such Instance"), std::string::npos);
 }
 
 namespace {

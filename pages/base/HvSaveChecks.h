@@ -31,12 +31,13 @@ public:
     }
 
     // A rule whose check shows its own message when it fails (IsValidUnicastMac): only the
-    // edit is focused.
+    // edit is focused (or emptied and focused).
     template <typename F>
-    requires std::is_invocable_r_v<bool, F> HvSaveChecks& RequireOwnMessage(F&& passes, QWidget* edit = nullptr) {
+    requires std::is_invocable_r_v<bool, F> HvSaveChecks& RequireOwnMessage(F&& passes, QWidget* edit = nullptr,
+                                                                            EditAction action = FocusEdit) {
         if (!passed_ || passes()) return *this;
         passed_ = false;
-        if (edit) edit->setFocus();
+        TakeFocus(edit, action);
         return *this;
     }
 
@@ -44,6 +45,8 @@ public:
     operator bool() const { return passed_; }
 
 private:
+    static void TakeFocus(QWidget* edit, EditAction action);
+
     QWidget* page_;
     bool passed_ = true;
 };

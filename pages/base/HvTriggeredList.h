@@ -24,6 +24,8 @@ public:
 
     // Ignored while a refresh runs.
     void Start();
+    // Reads the list as the device holds it, without the trigger (a page's first read).
+    void Walk();
     bool Busy() const { return busy_; }
 
     // After every refresh; a failure has already been reported by the binding.
@@ -33,7 +35,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Walk();
     void Finish(const HvSNMPError& outcome);
 
     QPointer<QWidget> page_;

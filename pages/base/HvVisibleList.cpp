@@ -17,6 +17,9 @@ public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& other) const override {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant keyA = data(column, HvVisibleList::SortRole);
+        const QVariant keyB = other.data(column, HvVisibleList::SortRole);
+        if (keyA.isValid() && keyB.isValid()) return keyA.toLongLong() < keyB.toLongLong();
         const QString a = text(column);
         const QString b = other.text(column);
         bool aNumber = false, bNumber = false;
@@ -50,11 +53,32 @@ void HvVisibleList::Rebuild() {
     if (const QTreeWidget* hidden = table_.ListView) {
         for (int i = 0; i < hidden->topLevelItemCount(); ++i) {
             QStringList cells;
-            if (row_(HvTableRow(table_, *hidden->topLevelItem(i)), cells)) new SortItem(view_, cells);
+            const HvTableRow row(table_, *hidden->topLevelItem(i));
+            if (!row_(row, cells)) continue;
+            auto* item = new SortItem(view_, cells);
+            item->setData(0, HiddenRowRole, i);
+            if (Decorate) Decorate(row, *item);
         }
     }
     if (view_->header()->isSortIndicatorShown())
         view_->sortItems(view_->header()->sortIndicatorSection(), view_->header()->sortIndicatorOrder());
+}
+
+int HvVisibleList::HiddenRowOf(const QTreeWidgetItem* visible) {
+    const QVariant row = visible ? visible->data(0, HiddenRowRole) : QVariant();
+    return row.isValid() ? row.toInt() : -1;
+}
+
+QTreeWidgetItem* HvVisibleList::SelectedHiddenRow() const {
+    const QTreeWidget* hidden = table_.ListView;
+    if (!view_ || !hidden) return nullptr;
+    const QList<QTreeWidgetItem*> selected = view_->selectedItems();
+    return selected.isEmpty() ? nullptr : hidden->topLevelItem(HiddenRowOf(selected.first()));
+}
+
+void HvVisibleList::SelectAlone(QTreeWidget* list, QTreeWidgetItem* row) {
+    list->clearSelection();
+    if (row) row->setSelected(true);
 }
 
 void HvVisibleList::MakeSortableAndCopyable(QTreeWidget* view) {

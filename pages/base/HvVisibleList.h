@@ -3,6 +3,8 @@
 // binding fills, one visible row per table row through the page's row function. The user can
 // sort it by a column (a click on the header) and copy its rows as tab-separated text
 // (Ctrl+C or the context menu: the selected rows, or all of them when none is selected).
+// Each visible row remembers the hidden row it was built from, so a page finds the device's
+// row of a visible one whatever the sort order and whichever rows were left out.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,12 +33,26 @@ class HvVisibleList : public QObject {
 public:
     // Fills cells with the visible row's texts; false leaves the row out.
     using RowFunction = std::function<bool(const HvTableRow& row, QStringList& cells)>;
+    // Optional finishing of a visible row after its cells are set (check boxes, sort keys).
+    using RowDecorator = std::function<void(const HvTableRow& row, QTreeWidgetItem& visible)>;
+
+    // A cell's sort key, when the text does not sort by itself (durations, for example): the
+    // column then sorts by these values.
+    static constexpr int SortRole = Qt::UserRole + 1;
 
     HvVisibleList(QTreeWidget* visible, HvSNMPRequest2Edits& table, RowFunction row);
 
     // Empties the visible list and fills it again from the hidden one, keeping the user's sort.
     void Rebuild();
+    RowDecorator Decorate;
     QTreeWidget* View() const { return view_; }
+    // The position in the hidden list of the row a visible row shows; -1 for none.
+    static int HiddenRowOf(const QTreeWidgetItem* visible);
+    // The hidden row of the first selected visible row, or null.
+    QTreeWidgetItem* SelectedHiddenRow() const;
+    // Selects row alone in its list (none for null), announced even when it was selected
+    // already, so that the controls bound to the table show it.
+    static void SelectAlone(QTreeWidget* list, QTreeWidgetItem* row);
     HvSNMPRequest2Edits& Table() const { return table_; }
 
     // Sorting and copying for any list view.
@@ -45,6 +61,8 @@ public:
     static QString RowsAsText(const QTreeWidget* view, bool selectedOnly);
 
 private:
+    static constexpr int HiddenRowRole = Qt::UserRole + 2;
+
     QPointer<QTreeWidget> view_;
     HvSNMPRequest2Edits& table_;
     RowFunction row_;

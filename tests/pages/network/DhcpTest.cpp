@@ -148,6 +148,20 @@ TEST_F(DhcpTest, PoolSaveWritesTheLastAddressAndEmptyAddressesAsZero) {
     EXPECT_EQ(Edit("Ed_Gateway")->text(), "");
     EXPECT_EQ(Status(page, "StatusBar1"), "Setting Success!");
 
+    // Domain names given by the static pool only: a tab change reads that, and the pool's
+    // domain name is neither editable nor written.
+    DeviceHas("3.1.2.3.0|2|2");
+    auto* tabs = Find<QTabWidget>(page, "PageControl1");
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
+    EXPECT_FALSE(Edit("Ed_DomNa")->isEnabled());
+    ClearWrites();
+    Click("Bt_Apply");
+    const std::vector<std::string> writes = Writes();
+    ASSERT_EQ(writes.size(), 10u);
+    EXPECT_EQ(writes[2], "pdu 7");
+    EXPECT_EQ(writes[9], P(kPool + "11.1|2|86400"));
+
     // Switched off, only the switch is written.
     ClearWrites();
     Choose(Find<QComboBox>(page, "CB_Fuction1"), "Disable");

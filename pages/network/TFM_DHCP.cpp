@@ -158,7 +158,7 @@ quint32 Number(const QString& address) {
     return n;
 }
 
-// A user's choice in a switch, as the program would make it: the twin follows.
+// The server switch and the static switch always show the same item.
 void Mirror(QComboBox* from, QComboBox* to) { to->setCurrentIndex(from->currentIndex()); }
 }  // namespace
 
@@ -194,22 +194,23 @@ TFM_DHCP::TFM_DHCP(QWidget* parent)
                 bar->SetSimpleText(QString::fromStdString(e.Text()));
         }
     });
-    for (const auto& [edit, length] : std::initializer_list<std::pair<QLineEdit*, int>>{{ui_->Ed_IPAF, 15},
-                                                                                        {ui_->Ed_PoolRan, 3},
-                                                                                        {ui_->Ed_SubMask, 15},
-                                                                                        {ui_->Ed_Gateway, 15},
-                                                                                        {ui_->Ed_Wins, 15},
-                                                                                        {ui_->Ed_DNS, 15},
-                                                                                        {ui_->Ed_DomNa, 30},
-                                                                                        {ui_->Ed_Lease, 8},
-                                                                                        {ui_->ED_StaticHostName, 20},
-                                                                                        {ui_->ED_StaticAssignIP, 15},
-                                                                                        {ui_->ED_StaticAssignMAC, 12},
-                                                                                        {ui_->ED_StaticSubMask, 15},
-                                                                                        {ui_->ED_StaticGateway, 15},
-                                                                                        {ui_->ED_StaticWins, 15},
-                                                                                        {ui_->ED_StaticDNS, 15},
-                                                                                        {ui_->ED_StaticDoname, 30}})
+    const std::pair<QLineEdit*, int> limits[] = {{ui_->Ed_IPAF, 15},
+                                                 {ui_->Ed_PoolRan, 3},
+                                                 {ui_->Ed_SubMask, 15},
+                                                 {ui_->Ed_Gateway, 15},
+                                                 {ui_->Ed_Wins, 15},
+                                                 {ui_->Ed_DNS, 15},
+                                                 {ui_->Ed_DomNa, 30},
+                                                 {ui_->Ed_Lease, 8},
+                                                 {ui_->ED_StaticHostName, 20},
+                                                 {ui_->ED_StaticAssignIP, 15},
+                                                 {ui_->ED_StaticAssignMAC, 12},
+                                                 {ui_->ED_StaticSubMask, 15},
+                                                 {ui_->ED_StaticGateway, 15},
+                                                 {ui_->ED_StaticWins, 15},
+                                                 {ui_->ED_StaticDNS, 15},
+                                                 {ui_->ED_StaticDoname, 30}};
+    for (const auto& [edit, length] : limits)
         HvTypingLimit::Set(edit, length);
 }
 

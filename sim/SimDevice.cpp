@@ -151,7 +151,9 @@ int SimDevice::CheckOne(const SimVarBind& vb) const {
     default:
         break;
     }
+    // A check on a table column covers each of its cells.
     auto check = checks_.find(oid);
+    if (check == checks_.end() && oid.size() > 1) check = checks_.find(SimOid(oid.begin(), oid.end() - 1));
     if (check != checks_.end()) return (this->*check->second)(vb.value);
     return NoError;
 }

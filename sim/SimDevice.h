@@ -232,6 +232,7 @@ private:
 
     // Network services: DHCP, VLAN, QoS (SimFeatureNetwork.cpp).
     void AddNetworkFeature();
+    int CheckVlanId(const SimValue& v) const;
     void NetworkRules(const SimWrite& w);
     void AssignPvids();
     int DoDhcpStaticDelete(const SimValue& v);

@@ -48,11 +48,16 @@ void SimDevice::AddNetworkFeature() {
     AddCommand("3.6.3.1.0", &SimDevice::DoPortListRefresh, 0);
     AddCommand("3.7.2.4.0", &SimDevice::DoQosDelete, 0);
     AddColumnCommand(Cat(VlanTable, 22u), &SimDevice::DoVlanDelete);
+    AddCheck(Cat(VlanTable, 2u), &SimDevice::CheckVlanId);
     AddRule(&SimDevice::NetworkRules);
     for (const SimOid& entry :
          {DhcpStaticTable, DynamicLeaseTable, StaticLeaseTable, VlanTable, PortListTable, QosTable})
         AddTable(entry);
 }
+
+// VID 0 marks an empty row: the device keeps it there (and in a saved configuration) but a
+// manager cannot write it; a VLAN goes away through the delete column.
+int SimDevice::CheckVlanId(const SimValue& v) const { return v.number == 0 ? WrongValue : NoError; }
 
 // VLAN needs Access Point mode and excludes an administrator limit. With automatic PVIDs the
 // device follows every change of the VLAN table.

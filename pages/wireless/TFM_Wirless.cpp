@@ -312,8 +312,13 @@ void TFM_Wirless::CreateRequests() {
         surveyRow(wdsSurveyCh, wdsSurveySignal, wdsSurveyBssid, wdsSurveySecurity, wdsSurveySsid));
     ui.LV_ClientSiteServey->setHeaderLabels(ColumnNames(kClientSurveyVars));
     ui.LV_WdsSiteServey->setHeaderLabels(ColumnNames(kWdsSurveyVars));
-    for (QTreeWidget* list : {ui.LV_ClientSiteServey, ui.LV_WdsSiteServey})
+    // Narrow number columns leave the SSID in view without scrolling.
+    for (QTreeWidget* list : {ui.LV_ClientSiteServey, ui.LV_WdsSiteServey}) {
         HvSurveyChart::ShowSignalBars(list, 1);
+        const int widths[] = {40, 80, 110, 90};
+        for (int column = 0; column < 4; ++column)
+            list->setColumnWidth(column, widths[column]);
+    }
     clientScan_ = new HvTriggeredList(this, clientRefresh_.get(), *clientList_);
     wdsScan_ = new HvTriggeredList(this, wdsRefresh_.get(), *wdsList_);
     for (HvTriggeredList* scan : {clientScan_, wdsScan_})

@@ -159,6 +159,12 @@ TEST_F(WirelessTest, ShotOfEachMode) {
         EXPECT_EQ(Shown("LV_WdsSiteServey"), c.wds);
         EXPECT_EQ(Shown("LV_ClientSiteServey"), c.mode == 4);
         EXPECT_EQ(Box("CB_SecurityMode")->currentText(), "WPA-Personal");
+        // A mode with a survey scans into its own list, so that the shot shows the chart.
+        if (c.survey) {
+            C<QPushButton>("SiteScan")->click();
+            ASSERT_TRUE(WaitUntil([&] { return !page->Busy(); }));
+            EXPECT_GT(C<QTreeWidget>(c.mode == 4 ? "LV_ClientSiteServey" : "LV_WdsSiteServey")->topLevelItemCount(), 0);
+        }
         if (!shots.isEmpty()) {
             page->show();
             page->adjustSize();

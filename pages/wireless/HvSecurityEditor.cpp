@@ -228,9 +228,10 @@ void HvSecurityEditor::CheckKey(HvSaveChecks& checks) const {
     const Key& k = c_.keys[size_t(n - 1)];
     const int length = KeyLimit(n);
     const QString text = k.edit->text();
-    checks.Require(text.size() == length, texts.keyLength.title, texts.keyLength.text.arg(Ordinal(n)).arg(length),
-                   k.edit);
-    if (k.type->currentIndex() == 1) {
+    const bool hex = k.type->currentIndex() == 1;
+    const Message& wrongLength = hex ? texts.keyLengthHex : texts.keyLengthAscii;
+    checks.Require(text.size() == length, wrongLength.title, KeyLengthText(wrongLength.text, n, length), k.edit);
+    if (hex) {
         // A masked key left as read cannot be checked, and is not written.
         checks.Require([&] { return (IsMasked(text) && !Modified(k.edit)) || IsHexDigits(text); },
                        HvDialogs::ProgramFileName(), texts.hexDigits, k.edit, HvSaveChecks::EmptyAndFocusEdit);

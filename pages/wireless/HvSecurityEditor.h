@@ -71,7 +71,11 @@ public:
     };
     // The messages of the checks; a page with other wording replaces some.
     struct Texts {
-        Message keyLength{QStringLiteral("Warning"), QStringLiteral("The Length of the %1 key must be %2!")};
+        // "{key}" and "{length}" as in HvWirelessSecurity::KeyLengthText.
+        Message keyLengthHex{QStringLiteral("Warning"),
+                             QStringLiteral("The Length of the {key} key must be {length}!")};
+        Message keyLengthAscii{QStringLiteral("Warning"),
+                               QStringLiteral("The Length of the {key} key must be {length}!")};
         QString hexDigits = QStringLiteral("Please input  Hexadecimal digits!");  // plain message
         Message blankEdge{QStringLiteral("Warning"),
                           QStringLiteral("The first character and last character can't be blank.!")};

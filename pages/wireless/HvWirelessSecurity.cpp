@@ -159,6 +159,12 @@ QString Ordinal(int key) {
     return key >= 1 && key <= 4 ? QString::fromLatin1(names[key - 1]) : QString::number(key);
 }
 
+QString KeyLengthText(const QString& text, int key, int length) {
+    return QString(text)
+        .replace(QLatin1String("{key}"), Ordinal(key))
+        .replace(QLatin1String("{length}"), QString::number(length));
+}
+
 KeySize KeySizeOf(int method, qsizetype length) { return length == (method == Hex ? 26 : 13) ? Bits128 : Bits64; }
 
 int KeyLength(int method, KeySize size) {

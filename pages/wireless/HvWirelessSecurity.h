@@ -102,6 +102,9 @@ int CipherValue(const QString& entry);
 
 // WEP keys. Key numbers are 1 to 4.
 QString Ordinal(int key);
+// A key-length message: "{key}" becomes the key's ordinal, "{length}" the length it must have.
+// A page whose message names no key leaves "{key}" out.
+QString KeyLengthText(const QString& text, int key, int length);
 // The size a key read from the device has, by its length.
 KeySize KeySizeOf(int method, qsizetype length);
 // The length a key of that method and size must have.

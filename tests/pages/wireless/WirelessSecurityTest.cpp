@@ -179,6 +179,11 @@ TEST(WirelessSecurity, CiphersKeysNumbersAndTimes) {
     EXPECT_EQ(KeyLength(Hex, Bits64), 10);
     EXPECT_EQ(KeyLength(Hex, Bits128), 26);
     EXPECT_EQ(Ordinal(3), "3rd");
+    EXPECT_EQ(KeyLengthText("The Length of the {key} key must be {length}!", 4, 26),
+              "The Length of the 4th key must be 26!");
+    EXPECT_EQ(KeyLengthText("The Length of the key in IEEE802.11g must be {length}!", 1, 13),
+              "The Length of the key in IEEE802.11g must be 13!")
+        << "a message without the key's ordinal keeps the length in its place";
     EXPECT_TRUE(IsMasked("**********"));
     EXPECT_FALSE(IsMasked(""));
     EXPECT_FALSE(IsMasked("****a"));

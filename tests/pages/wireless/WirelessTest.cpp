@@ -776,6 +776,25 @@ TEST_F(WirelessTest, ModeChangesWarnPreviewAndRestore) {
     EXPECT_EQ(Held(kPrivate + "3.6.1.1.0"), "ok " + kPrivate + "3.6.1.1.0|2|0|rw|0-1") << "the device turned VLAN off";
 }
 
+// Access protection and an administrator limit by VLAN ID exclude each other: turning the
+// protection on warns (only then), and after Save the device has dropped the limit.
+TEST_F(WirelessTest, AccessProtectionWarnsAboutTheAdministratorLimit) {
+    const std::string limit = kPrivate + "4.10.1.1.0";
+    ASSERT_EQ(sim.Control("set " + limit + "|2|1"), "ok");  // limited by VLAN ID
+    Device("2.1.1.1.1", "2|7");
+    Device("2.1.1.22.1", "2|0");
+    OpenPage();
+    dialogs.Clear();
+    Choose("CB_NetProtect", "Disable");
+    EXPECT_TRUE(dialogs.Texts().isEmpty());
+    Choose("CB_NetProtect", "Enable");
+    EXPECT_EQ(dialogs.Texts(),
+              QStringList({"If Network Access Protection enable,\nLimit Administrator Status will be disable !"}));
+    Save();
+    EXPECT_EQ(Status(), "Setting Success!");
+    EXPECT_EQ(Held(limit), "ok " + limit + "|2|0|rw|0-3");
+}
+
 // The remote APs as read, read-only outside the WDS modes; a WDS survey with its chart, and
 // its rows offered to the free slots.
 TEST_F(WirelessTest, WdsSlotsAndSurvey) {

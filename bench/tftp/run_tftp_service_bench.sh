@@ -61,15 +61,17 @@ pids+=($!)
 
 # Seconds for all ten at once; checks every file that arrived.
 together() {  # get|put port root
-    local dir=$1 port=$2 root=$3 start end i cs=()
+    local dir=$1 port=$2 root=$3 start end i name cs=()
     start=$(date +%s.%N)
     for i in $(seq $n); do
         if [ "$dir" = get ]; then
             curl -sS --tftp-no-options --interface "127.0.0.$((10 + i))" -o "$work/out/$i" \
                 "tftp://127.0.0.1:$port/image.bin" &
         else
+            # Each module announced upload.bin for its own device; tftpd-hpa takes new names.
+            [ "$root" = ours ] && name=upload.bin || name=upload-$i.bin
             curl -sS --tftp-no-options --interface "127.0.0.$((10 + i))" -T "$work/image.bin" \
-                "tftp://127.0.0.1:$port/upload-$root-$i.bin" &
+                "tftp://127.0.0.1:$port/$name" &
         fi
         cs+=($!)
     done
@@ -77,7 +79,7 @@ together() {  # get|put port root
     end=$(date +%s.%N)
     for i in $(seq $n); do
         if [ "$dir" = get ]; then f=$work/out/$i; elif [ "$root" = ours ]; then f=$work/m$i/upload.bin; else
-            f=$work/hpa/upload-$root-$i.bin; fi
+            f=$work/hpa/upload-$i.bin; fi
         [ "$dir" = put ] && [ "$root" = ours ] && wait_for "$work/m$i.log" "report upload.bin 3"
         cmp -s "$f" "$work/image.bin" || { echo "bench: $dir $i via $root delivered wrong bytes" >&2; exit 1; }
     done
@@ -87,13 +89,12 @@ together() {  # get|put port root
 best() { sort -g | head -1; }
 ours_get=$(for _ in $(seq "$rounds"); do together get "$port" ours; done | best)
 hpa_get=$(for _ in $(seq "$rounds"); do together get "$hpa_port" hpa; done | best)
-# Each module announced one upload; tftpd-hpa takes new names.
 ours_put=$(together put "$port" ours)
 hpa_put=$(together put "$hpa_port" hpa)
 
 printf '%d transfers of %d MiB at once   ours [s]   hpa [s]   ratio\n' $n "$mib"
 awk -v o="$ours_get" -v h="$hpa_get" 'BEGIN { printf "get (best of %s)            %8.3f  %8.3f  %6.3f\n", '"$rounds"', o, h, o / h }'
-awk -v o="$ours_put" -v h="$hpa_put" 'BEGIN { printf "put (one run)                %8.3f  %8.3f  %6.3f\n", o, h, o / h }'
+awk -v o="$ours_put" -v h="$hpa_put" 'BEGIN { printf "put (one run)              %8.3f  %8.3f  %6.3f\n", o, h, o / h }'
 awk 'NF == 2 { if (!r0) r0 = $1; if ($1 < rmin || !rmin) rmin = $1; if ($1 > rmax) rmax = $1;
                if ($2 < fmin || !fmin) fmin = $2; if ($2 > fmax) fmax = $2; n++ }
      END { printf "service while serving (%d samples): RSS %d..%d kB (start %d), descriptors %d..%d\n",

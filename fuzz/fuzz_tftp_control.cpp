@@ -90,6 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t end = input.find('\n', start);
         if (end == std::string::npos) end = input.size();
         std::string message = input.substr(start, end - start);
+        start = end + 1;
+        // An empty packet reads as the module having gone: the service drops it, rightly.
+        if (message.empty()) continue;
         int file = -1;
         if (!message.empty() && message[0] == '+') {
             message.erase(0, 1);
@@ -97,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         HvTFTPControl::Send(fd, message, file);
         if (file >= 0) close(file);
-        start = end + 1;
     }
     world.Drain(fd);
     int file = open(world.file.c_str(), O_RDONLY | O_CLOEXEC);

@@ -3,6 +3,7 @@
 #include "HvDialogs.h"
 #include "HvException.h"
 #include "HvInputChecks.h"
+#include "HvOpeningReads.h"
 #include "HvOptionList.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPSession.h"
@@ -256,16 +257,17 @@ void TFM_DHCP::FormCreate() {
     ui.Bt_Apply->setEnabled(false);
     ui.Bt_Cancel->setEnabled(false);
     ui.Bt_Refresh->setEnabled(false);
+    HvOpeningReads reads;
 
     apMode_ = NewRequest(kApModeVars, MVT_SV, true);
     apMode_->Request.Timeout = DefaultTimeout;  // the framework's
     apMode_->BindComboBox(dot11ApMode, ui.CB_APMode);
-    apMode_->Get();
+    reads.Get(*apMode_);
 
     lan_ = NewRequest(kLanVars, MVT_SV, true);
     lan_->Request.Timeout = 1000;
     lan_->BindFormat(hIPAddress, kFormat, ui.ED_IpAddr);
-    lan_->Get();
+    reads.Get(*lan_);
 
     pool_ = NewRequest(kPoolVars, MVT_SV, true);
     pool_->BindFormat(dynamicIpPoolStart, kFormat, ui.Ed_IPAF);
@@ -279,7 +281,7 @@ void TFM_DHCP::FormCreate() {
     pool_->SetStatusControl(ui.StatusBar1);
     pool_->Texts.GetOk = QStringLiteral("Get OK!");
     ui.StatusBar1->SetSimpleText(kListing);
-    if (pool_->Get()) {
+    if (reads.Get(*pool_)) {
         PoolEndToCount();
         EmptyZeroAddresses({ui.Ed_Gateway, ui.Ed_Wins, ui.Ed_DNS});
     }
@@ -288,7 +290,7 @@ void TFM_DHCP::FormCreate() {
     server_->BindComboBox(dhcpServerControl, ui.CB_Fuction1);
     staticSwitch_ = NewRequest(kStaticSwitchVars, SVT_SV, true);
     staticSwitch_->BindComboBox(dhcpServerStaticControl, ui.CB_Fuction2);
-    if (server_->Get() && staticSwitch_->Get()) {
+    if (reads.Get(*server_) && reads.Get(*staticSwitch_)) {
         Mirror(ui.CB_Fuction1, ui.CB_Fuction2);
         ApplyEnableRules();
     }
@@ -307,7 +309,7 @@ void TFM_DHCP::FormCreate() {
 
     domainStatus_ = NewRequest(kDomainStatusVars, SVT_SV, true);
     domainStatus_->BindComboBox(dhcpServerDomainNameStatus, ui.CB_DNStatus);
-    domainStatus_->Get();
+    reads.Get(*domainStatus_);
 
     table_ = NewRequest(kStaticTableVars, MVT_UMV, false);
     table_->Request.Timeout = 10000;
@@ -334,8 +336,10 @@ void TFM_DHCP::FormCreate() {
     editor_ = new HvTableEditor(this, *table_, *reservations_);
     editor_->OnWritten = [this](const HvSNMPError& e) { Guard([this, e] { StaticTableWritten(e); }); };
     editor_->OnRefreshed = [this](const HvSNMPError& e) { Guard([this, e] { StaticTableRead(e); }); };
-    ui.StatusBar2->SetSimpleText(kListing);
-    editor_->Refresh();
+    if (!reads.Silent()) {
+        ui.StatusBar2->SetSimpleText(kListing);
+        editor_->Refresh();
+    }
 
     delete_ = NewRequest(kStaticDeleteVars, SVT_SV, true);
     delete_->BindControl(dhcpServerStaticDelete, ui.Lb_Index);
@@ -391,8 +395,10 @@ void TFM_DHCP::FormCreate() {
     staticRefreshList_ = new HvTriggeredList(this, staticRefresh_.get(), *staticLeases_);
     connect(ui.Bt_RefreshDynamicPool, &QPushButton::clicked, dynamicRefreshList_, &HvTriggeredList::Start);
     connect(ui.Bt_RefreshStaticPool, &QPushButton::clicked, staticRefreshList_, &HvTriggeredList::Start);
-    dynamicRefreshList_->Walk();
-    staticRefreshList_->Walk();
+    if (!reads.Silent()) {
+        dynamicRefreshList_->Walk();
+        staticRefreshList_->Walk();
+    }
 
     ui.Btn_Del->setEnabled(false);
     ui.Bt_Edit->setEnabled(false);
@@ -401,6 +407,12 @@ void TFM_DHCP::FormCreate() {
     switchingTab_ = true;
     ui.PageControl1->setCurrentIndex(0);
     switchingTab_ = false;
+    if (reads.Silent()) {
+        // Nothing more is read: the page can be closed, and opened again once the device answers.
+        readPending_ = false;
+        ui.Bt_Cancel->setEnabled(true);
+        reads.Report(ui.StatusBar1);
+    }
 }
 
 void TFM_DHCP::SetStaticEditsEnabled(bool enabled) {

@@ -2,6 +2,7 @@
 
 #include "HvDialogs.h"
 #include "HvInputChecks.h"
+#include "HvOpeningReads.h"
 #include "HvOptionList.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
@@ -127,15 +128,16 @@ std::vector<const HvSNMPVarDef*> TFM_QosSetting::VarTables() {
 void TFM_QosSetting::FormCreate() {
     Ui::FM_QosSetting& ui = *ui_;
     mode_ = Mode::Initial;
+    HvOpeningReads reads;
     qos_ = NewRequest(kQosVars, SVT_SV, true);
     qos_->BindComboBox(dot11QosStatus, ui.CB_EnableQos);
     qos_->SetStatusControl(StatusBar);
-    qos_->Get();
+    reads.Get(*qos_);
     classifiers_ = NewRequest(kClassifierVars, SVT_SV, true);
     classifiers_->BindControl(dot11QosHttp, ui.CheckBox_Http);
     classifiers_->BindControl(dot11QosAutomatic, ui.CheckBox_Automatic);
     classifiers_->SetStatusControl(StatusBar);
-    classifiers_->Get();
+    reads.Get(*classifiers_);
     delete_ = NewRequest(kDeleteVars, SVT_SV, true);
     delete_->BindFormat(dot11QosRulesDelete, QStringLiteral("%s"), ui.Ed_QosRuleDel);
     delete_->SetStatusControl(StatusBar);
@@ -181,6 +183,11 @@ void TFM_QosSetting::FormCreate() {
     editor_ = new HvTableEditor(this, *rules_, *list_);
     editor_->OnWritten = [this](const HvSNMPError& e) { Guard([this, e] { RulesWritten(e); }); };
     editor_->OnRefreshed = [this](const HvSNMPError& e) { Guard([this, e] { RulesRead(e); }); };
+    if (reads.Silent()) {
+        EnableSaving();
+        reads.Report(StatusBar);
+        return;
+    }
     editor_->Refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "TFM_VlanSetting.h"
 
 #include "HvDialogs.h"
+#include "HvOpeningReads.h"
 #include "HvOptionList.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
@@ -228,30 +229,35 @@ void TFM_VlanSetting::FormCreate() {
     ui.Btn_VlanEdit->setEnabled(false);
     ui.Btn_VlanDelete->setEnabled(false);
     editing_ = false;
+    HvOpeningReads reads;
 
     apMode_ = NewRequest(kApModeVars, MVT_SV, false);
     apMode_->Request.Timeout = 2000;
     apMode_->BindComboBox(dot11ApMode, ui.CB_APMode);
     apMode_->SetStatusControl(StatusBar);
+    // Its failure may come after the opening has said that the device does not answer.
+    apMode_->OnGetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
+        if (e.Code != 0 && silent_) StatusBar->SetSimpleText(StatusBar->SimpleText() + HvOpeningReads::SilentText);
+    };
     apMode_->Get();
 
     limit_ = NewRequest(kLimitVars, SVT_SV, true);
     limit_->BindComboBox(managerIpAddressStatus, ui.CB_LimitVidStatus);
     limit_->SetStatusControl(StatusBar);
-    limit_->Get();
+    reads.Get(*limit_);
 
     status_ = NewRequest(kStatusVars, SVT_SV, true);
     status_->BindComboBox(dot11VlanStatus, ui.CB_VlanStatus);
     status_->BindComboBox(dot11VlanMode, ui.CB_VlanMode);
     status_->SetStatusControl(StatusBar);
-    if (status_->Get()) vlanOnDevice_ = ui.CB_VlanStatus->currentText() == kEnable;
+    if (reads.Get(*status_)) vlanOnDevice_ = ui.CB_VlanStatus->currentText() == kEnable;
     ui.LB_VlanMode->setText(ui.CB_VlanMode->currentText() == u"dynamic" ? QStringLiteral("Dynamic")
                                                                         : QStringLiteral("Static"));
 
     pvidAuto_ = NewRequest(kPvidAutoVars, SVT_SV, true);
     pvidAuto_->BindComboBox(dot11PvidAutoAssignStatus, ui.CB_PvidAutoStatus);
     pvidAuto_->SetStatusControl(StatusBar);
-    if (pvidAuto_->Get()) PvidRule();
+    if (reads.Get(*pvidAuto_)) PvidRule();
     pvids_ = NewRequest(kPvidVars, MVT_SV, true);
     const int pvidItems[] = {dot11PvidSettingMgmt,   dot11PvidSettingLan,    dot11PvidSettingPrimary,
                              dot11PvidSettingMssid1, dot11PvidSettingMssid2, dot11PvidSettingMssid3,
@@ -260,7 +266,7 @@ void TFM_VlanSetting::FormCreate() {
     for (int i = 0; i < kPortRows; ++i)
         pvids_->BindFormat(pvidItems[i], QStringLiteral("%s"), pvidEdits_[std::size_t(i)]);
     pvids_->SetStatusControl(StatusBar);
-    pvids_->Get();
+    reads.Get(*pvids_);
 
     refresh_ = NewRequest(kRefreshVars, SVT_SV, false);
     refresh_->Request.Timeout = 10000;
@@ -283,7 +289,7 @@ void TFM_VlanSetting::FormCreate() {
         });
     portRefresh_ = new HvTriggeredList(this, refresh_.get(), *ports_);
     kRefresh.SelectIn(*ui.CB_PortListRefresh, "refresh");
-    portRefresh_->Start();
+    if (!reads.Silent()) portRefresh_->Start();
 
     table_ = NewRequest(kVlanVars, MVT_UMV, false);
     table_->Request.Timeout = 10000;
@@ -314,12 +320,14 @@ void TFM_VlanSetting::FormCreate() {
     editor_ = new HvTableEditor(this, *table_, *vlans_);
     editor_->OnWritten = [this](const HvSNMPError& e) { Guard([this, e] { TableWritten(e); }); };
     editor_->OnRefreshed = [this](const HvSNMPError& e) { Guard([this, e] { TableRead(e); }); };
-    editor_->Refresh();
+    if (!reads.Silent()) editor_->Refresh();
 
     StatusRules();
     ui.Ed_VlanID->clear();
     ui.Ed_VlanName->clear();
     CheckAllPorts(kUntag);
+    silent_ = reads.Silent();
+    reads.Report(StatusBar);
 }
 
 void TFM_VlanSetting::PvidRule() {

@@ -72,4 +72,5 @@ private:
     bool editing_ = false;       // the Add/Edit tab holds a VLAN loaded by Edit
     bool switchingTab_ = false;  // the page, not the user, shows another tab
     bool vlanOnDevice_ = false;  // the VLAN switch as last read or written
+    bool silent_ = false;        // the device did not answer the opening reads
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -252,7 +253,9 @@ private:
     int DoRogueNew(const SimValue& v);
     int ClassifyRogue(const SimValue& v, int type);
     int DoScheduleAction(const SimValue& v);
+    void UpdateScheduleState();
     int DoApArrayScan(const SimValue& v);
+    void FillArrayMembers();
     int DoArpAction(const SimValue& v);
 
     // Administration and time (SimFeatureMaintenance.cpp).
@@ -305,4 +308,5 @@ private:
     bool lastTransferWasGet_ = false;
     std::string certificate_, key_, languagePack_;
     std::map<uint32_t, int64_t> mailInternal_;  // the internal mail server's values while another provider is chosen
+    std::set<std::string> rogueSeen_;  // BSSIDs a rogue-AP scan has reported
 };

@@ -938,3 +938,83 @@ TEST(SimAgent, HelpAndBadOptions) {
     EXPECT_EQ(bad.Wait(5s), 2);
     EXPECT_NE(bad.Output().find("shorter than 8"), std::string::npos);
 }
+
+TEST(SimAgent, SecurityServicesFollowTheirSettings) {
+    Sim sim;
+    auto refused = [&](std::vector<std::string> args, const std::string& reason) {
+        Result r = sim.Snmp("snmpset", std::move(args));
+        return r.status != 0 && r.output.find(reason) != std::string::npos;
+    };
+
+    // Rogue APs: the policy for new ones reaches only those heard for the first time; a down
+    // AP keeps its last-seen time.
+    const std::string rogue = E + "3.4.4.4.1.";
+    ASSERT_TRUE(sim.Set({E + "3.4.4.9.0", "i", "1"}));
+    ASSERT_TRUE(sim.Set({E + "3.4.4.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Held(rogue + "11.3"), "2|2");
+    EXPECT_EQ(sim.Held(rogue + "11.4"), "2|2");
+    EXPECT_EQ(sim.Held(rogue + "11.5"), "2|4");  // classified before
+    EXPECT_EQ(sim.Held(rogue + "10.3"), "4|12/12/2026 08:52");
+    EXPECT_NE(sim.Held(rogue + "10.1"), "4|12/12/2026 08:50");
+    ASSERT_TRUE(sim.Set({E + "3.4.4.8.0", "i", "3"}));
+    ASSERT_TRUE(sim.Set({E + "3.4.4.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Held(rogue + "11.3"), "2|1") << "put back to new by hand";
+    EXPECT_TRUE(refused({E + "3.4.4.7.0", "i", "99"}, "wrongValue"));
+
+    // Schedule: a timed rule needs two different valid times; the "Wireless" column says
+    // whether a rule has its SSID on at the device's time.
+    const std::string s = E + "3.10.1.2.", list = E + "3.10.2.1.1.";
+    for (const auto& [start, end] : {std::pair{"25:00", "26:00"}, {"8:00", "09:00"}, {"10:00", "10:00"}})
+        EXPECT_TRUE(refused({s + "1.0", "s", "bad", s + "3.0", "i", "0", s + "4.0", "s", start, s + "5.0", "s", end,
+                             s + "7.0", "i", "1"},
+                            "wrongValue"))
+            << start;
+    EXPECT_NE(sim.Value(list + "2.3").find("No Such Instance"), std::string::npos);
+    ASSERT_TRUE(sim.Set({E + "4.8.7.0", "s", "12/14/2026 23:00:00"}));  // a Monday
+    ASSERT_TRUE(sim.Set({E + "3.10.1.1.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Held(list + "5.1"), "2|1");  // night-off, Mon-Fri 22:00-06:00 overnight
+    EXPECT_EQ(sim.Held(list + "5.2"), "2|0");  // weekend
+    ASSERT_TRUE(sim.Set({list + "8.1", "i", "0"}));
+    EXPECT_EQ(sim.Held(list + "5.1"), "2|0") << "a disabled rule keeps nothing on";
+    ASSERT_TRUE(sim.Set({s + "1.0", "s", "late",  s + "2.0",  "i", "2",     s + "3.0", "i", "0",
+                         s + "4.0", "s", "22:30", s + "5.0",  "s", "23:30", s + "8.0", "i", "2",
+                         s + "9.0", "i", "1",     s + "10.0", "i", "0",     s + "7.0", "i", "1"}));
+    EXPECT_EQ(sim.Held(list + "7.3"), "4|voice");  // SSID 2 is the third Multi-SSID row
+    EXPECT_EQ(sim.Held(list + "5.3"), "2|1");
+
+    // AP array: the members follow the settings, a scan lists the arrays in reach.
+    const std::string members = E + "3.11.2.1.1.", scan = E + "3.11.1.2.1.3.1.1.";
+    EXPECT_EQ(sim.Held(members + "3.1"), "2|0");
+    ASSERT_TRUE(sim.Set({E + "3.11.1.1.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Held(members + "3.1"), "2|1");
+    EXPECT_EQ(sim.Held(members + "4.1"), "64|192.168.0.50");
+    EXPECT_EQ(sim.Held(members + "6.1"), "4|Server room 2");
+    EXPECT_EQ(sim.Held(members + "4.2"), "64|192.168.0.51");
+    EXPECT_EQ(sim.Held(members + "3.3"), "2|0");
+    ASSERT_TRUE(sim.Set({E + "3.11.1.2.1.1.0", "i", "1"}));
+    EXPECT_EQ(sim.Held(scan + "2.1"), "4|lab-array");
+    EXPECT_EQ(sim.Held(scan + "8.1"), "2|3");
+    EXPECT_EQ(sim.Held(scan + "2.2"), "4|tarvo-array");
+    EXPECT_EQ(sim.Held(scan + "3.2"), "64|192.168.0.50");
+    EXPECT_EQ(sim.Held(scan + "7.2"), "2|1");
+    EXPECT_EQ(sim.Held(scan + "8.2"), "2|2");
+    ASSERT_TRUE(sim.Set({E + "3.11.1.1.1.0", "i", "0"}));
+    EXPECT_EQ(sim.Held(members + "3.1"), "2|0");
+    EXPECT_TRUE(refused({E + "3.11.1.1.3.0", "s", ""}, "wrongLength"));
+    EXPECT_EQ(sim.Value(E + "3.11.1.1.4.0"), "\"************\"") << "the array password reads masked";
+
+    // ARP protection: gateways only, one MAC an address, at most eight.
+    auto arp = [&](const std::string& ip, const std::string& mac) {
+        return std::vector<std::string>{E + "3.15.2.1.0", "a", ip, E + "3.15.2.2.0", "x", mac,
+                                        E + "3.15.2.3.0", "i", "1"};
+    };
+    EXPECT_TRUE(refused(arp("192.168.0.1", "001122334466"), "wrongValue")) << "a second MAC for an address";
+    EXPECT_TRUE(refused(arp("192.168.0.2", "011122334455"), "wrongValue")) << "a group MAC";
+    EXPECT_TRUE(refused(arp("0.0.0.0", "001122334455"), "wrongValue"));
+    EXPECT_TRUE(sim.Set(arp("192.168.0.1", "001122334455"))) << "the same pair again changes nothing";
+    for (int i = 2; i <= 8; ++i)
+        ASSERT_TRUE(sim.Set(arp("192.168.0." + std::to_string(i), "0011223344" + std::to_string(10 + i))));
+    EXPECT_TRUE(refused(arp("192.168.0.9", "001122334499"), "resourceUnavailable"));
+    EXPECT_EQ(sim.Held(E + "3.15.2.4.1.2.8"), "64|192.168.0.8");
+    EXPECT_NE(sim.Value(E + "3.15.2.4.1.2.9").find("No Such Instance"), std::string::npos);
+}

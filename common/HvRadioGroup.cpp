@@ -2,12 +2,14 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QVBoxLayout>
+
+#include <algorithm>
+#include <QGridLayout>
 
 HvRadioGroup::HvRadioGroup(QWidget* parent) : HvRadioGroup(QString(), parent) {}
 
 HvRadioGroup::HvRadioGroup(const QString& caption, QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), layout_(new QVBoxLayout(this)) {
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), layout_(new QGridLayout(this)) {
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::idClicked, this, &HvRadioGroup::Clicked);
 }
@@ -27,8 +29,24 @@ void HvRadioGroup::addItem(const QString& text) {
     items_ << text;
     auto* button = new QRadioButton(text, this);
     button->setObjectName(objectName() + QStringLiteral("_%1").arg(i));
-    layout_->addWidget(button);
     group_->addButton(button, i);
+    Arrange();
+}
+
+void HvRadioGroup::SetColumns(int columns) {
+    columns_ = std::max(1, columns);
+    Arrange();
+}
+
+// Items run down the first column, then down the next.
+void HvRadioGroup::Arrange() {
+    const int count = int(items_.size());
+    const int perColumn = std::max(1, (count + columns_ - 1) / columns_);
+    for (int i = 0; i < count; ++i) {
+        QAbstractButton* button = group_->button(i);
+        layout_->removeWidget(button);
+        layout_->addWidget(button, i % perColumn, i / perColumn);
+    }
 }
 
 int HvRadioGroup::ItemIndex() const { return group_->checkedId(); }

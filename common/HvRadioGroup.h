@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class QButtonGroup;
-class QVBoxLayout;
+class QGridLayout;
 
 class HvRadioGroup : public QGroupBox {
     Q_OBJECT
@@ -15,6 +15,9 @@ public:
     HvRadioGroup(const QString& caption, QWidget* parent);
 
     void SetItems(const QStringList& items);
+    // Lays the items out in this many columns (1 at first).
+    void SetColumns(int columns);
+    int Columns() const { return columns_; }
     QStringList Items() const { return items_; }
     int Count() const { return int(items_.size()); }
 
@@ -32,7 +35,10 @@ signals:
     void Clicked(int index);
 
 private:
+    void Arrange();
+
     QButtonGroup* group_;
-    QVBoxLayout* layout_;
+    QGridLayout* layout_;
+    int columns_ = 1;
     QStringList items_;
 };

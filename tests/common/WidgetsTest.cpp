@@ -1,3 +1,4 @@
+#include <QGridLayout>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,6 +9,28 @@
 #include "HvStatusBar.h"
 
 namespace {
+
+// Items run down each column; set before or after the items, the columns come out the same.
+TEST(RadioGroup, ItemsFillColumnsTopToBottom) {
+    HvRadioGroup before, after;
+    before.setObjectName("A");
+    after.setObjectName("B");
+    before.SetColumns(2);
+    for (HvRadioGroup* g : {&before, &after})
+        g->SetItems({"a", "b", "c", "d", "e"});
+    after.SetColumns(2);
+    for (HvRadioGroup* g : {&before, &after}) {
+        auto* grid = qobject_cast<QGridLayout*>(g->layout());
+        ASSERT_NE(grid, nullptr);
+        const std::pair<int, int> cells[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 5; ++i) {
+            auto* button = g->findChild<QRadioButton*>(g->objectName() + "_" + QString::number(i));
+            int row = -1, column = -1, rows = 0, columns = 0;
+            grid->getItemPosition(grid->indexOf(button), &row, &column, &rows, &columns);
+            EXPECT_EQ(std::pair(row, column), cells[i]) << g->objectName().toStdString() << i;
+        }
+    }
+}
 
 TEST(RadioGroup, ProgramSelectsSilentlyUserClickReports) {
     HvRadioGroup group;

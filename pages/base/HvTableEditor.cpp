@@ -21,10 +21,12 @@ HvTableEditor::HvTableEditor(QWidget* page, HvSNMPRequest2Edits& action, HvVisib
         if (e.Code != 0 && std::find(FullCodes.begin(), FullCodes.end(), e.Code) != FullCodes.end())
             HvDialogs::Message(page_, FullTitle, FullText);
         if (const auto done = OnWritten) done(e);
-        if (e.Code == 0) Refresh();
+        if (e.Code == 0 && RefreshAfterWrite) Refresh();
     };
 }
 
 void HvTableEditor::Refresh() { list_.Table().Get(); }
 
-void HvTableEditor::Write() { action_.Set(0, 1, {}, nullptr); }
+void HvTableEditor::Write(const std::string& columns, const std::vector<std::string>* values) {
+    action_.Set(false, values == nullptr, columns, values);
+}

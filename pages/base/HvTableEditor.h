@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class HvSNMPRequest2Edits;
@@ -25,7 +26,12 @@ public:
     // Reads the table and rebuilds the visible list.
     void Refresh();
     // Writes the action binding's controls, then reads the table again when it succeeded.
-    void Write();
+    // With columns, only those items are written, with the values given in their order
+    // instead of the controls' (a write the page composes itself).
+    void Write(const std::string& columns = {}, const std::vector<std::string>* values = nullptr);
+    // Off for a page that writes several times in a row and reads the table itself after
+    // the last write (Refresh).
+    bool RefreshAfterWrite = true;
 
     // The device's "table full" answers (framework codes) and what the page then says.
     std::vector<int> FullCodes = {-113};  // resourceUnavailable

@@ -18,10 +18,9 @@ HvTriggeredList::HvTriggeredList(QWidget* page, HvSNMPRequest2Edits* trigger, Hv
     if (trigger_) {
         trigger_->Asynchronous = 1;
         trigger_->OnSetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
-            if (e.Code == 0)
-                Walk();
-            else
-                Finish(e);
+            if (e.Code != 0) return Finish(e);
+            if (const auto triggered = OnTriggered) triggered();
+            Walk();
         };
     }
     if (page_) page_->installEventFilter(this);

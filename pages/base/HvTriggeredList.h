@@ -30,6 +30,9 @@ public:
 
     // After every refresh; a failure has already been reported by the binding.
     std::function<void(const HvSNMPError& outcome)> OnDone;
+    // Once the device has taken the trigger, before the walk: for other lists the trigger
+    // refreshes too.
+    std::function<void()> OnTriggered;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

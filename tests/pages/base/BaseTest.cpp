@@ -137,6 +137,11 @@ TEST_F(BaseTest, TriggeredListWritesTheTriggerWalksAndRebuildsWhileRefusingToClo
         EXPECT_EQ(e.Code, 0);
         ++done;
     };
+    int triggered = 0;
+    refresh.OnTriggered = [&] {
+        EXPECT_EQ(done, 0) << "before the walk";
+        ++triggered;
+    };
     ASSERT_EQ(sim.Control("setlog clear"), "ok");
     page.show();
     refresh.Start();
@@ -145,6 +150,7 @@ TEST_F(BaseTest, TriggeredListWritesTheTriggerWalksAndRebuildsWhileRefusingToClo
     EXPECT_TRUE(page.isVisible());  // refused while the refresh runs
     refresh.Start();                // ignored while busy
     ASSERT_TRUE(WaitUntil([&] { return done == 1; }));
+    EXPECT_EQ(triggered, 1);
     EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 1", P "2.1.3.3.4.1.1.1.1|2|1"}));
     ASSERT_EQ(visible->topLevelItemCount(), 12);
     EXPECT_EQ(visible->topLevelItem(0)->text(1), "00265E1A2B10");
@@ -207,6 +213,25 @@ TEST_F(BaseTest, TableEditorAddsThroughTheActionReadsBackAndSaysWhenTheDeviceIsF
     ASSERT_TRUE(WaitUntil([&] { return written == 1; }));
     EXPECT_TRUE(dialogs.Texts().contains(editor.FullText)) << dialogs.Texts().join('|').toStdString();
     EXPECT_EQ(refreshed, 2);  // nothing changed, nothing read
+
+    // A write the page composes itself, whatever the controls hold; the page reads the table.
+    ASSERT_EQ(sim.Control("rows " P "3.15.2.4.1 2"), "ok");
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    ip->setText("192.168.0.9");
+    editor.RefreshAfterWrite = false;
+    editor.OnWritten = [&](const HvSNMPError& e) {
+        EXPECT_EQ(e.Code, 0);
+        ++written;
+    };
+    const std::vector<std::string> remove = {"192.168.0.254", "0011223344AA", "del"};
+    editor.Write("0,1,2", &remove);
+    ASSERT_TRUE(WaitUntil([&] { return written == 2; }));
+    EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 3", P "3.15.2.1.0|64|192.168.0.254",
+                                                           P "3.15.2.2.0|4x|0011223344AA", P "3.15.2.3.0|2|0"}));
+    EXPECT_EQ(refreshed, 2);
+    editor.Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return refreshed == 3; }));
+    EXPECT_EQ(visible->topLevelItemCount(), 1);
 }
 
 // The page's transfer through the TFTP service (started on demand, as for a user without

@@ -1,10 +1,12 @@
 #include "SecurityPages.h"
 
 #include "TFM_RogueAP.h"
+#include "TFM_Scheduling.h"
 
 const std::vector<HvPageInfo>& SecurityPages() {
     static const std::vector<HvPageInfo> pages = {
         HvPageInfo::Of<TFM_RogueAP>("Intrusion1Click"),
+        HvPageInfo::Of<TFM_Scheduling>("Scheduling1Click"),
     };
     return pages;
 }

@@ -1,5 +1,6 @@
 #include "SecurityPages.h"
 
+#include "TFM_APArray.h"
 #include "TFM_RogueAP.h"
 #include "TFM_Scheduling.h"
 
@@ -7,6 +8,7 @@ const std::vector<HvPageInfo>& SecurityPages() {
     static const std::vector<HvPageInfo> pages = {
         HvPageInfo::Of<TFM_RogueAP>("Intrusion1Click"),
         HvPageInfo::Of<TFM_Scheduling>("Scheduling1Click"),
+        HvPageInfo::Of<TFM_APArray>("mniAPArray1Click"),
     };
     return pages;
 }

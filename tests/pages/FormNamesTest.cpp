@@ -297,6 +297,17 @@ const std::map<QString, FormNames>& Expected() {
            "Btn_Del",
            "Btn_Apply",
            "StatusBar"}}},
+        {"mniAPArray1Click",
+         {"FM_APArray",
+          {"Cbox_apmode",    "Chk_APArray",   "Cbox_ArrayMode",     "Ed_APArrayName",   "Ed_APArrayPW", "Cbox_Scan",
+           "LV_ApArrayList", "LV_CurrentMem", "PC_ParameterSet",    "CheckBox1",        "CheckBox4",    "CheckBox2",
+           "CheckBox5",      "CheckBox3",     "CheckBox6",          "CheckBox12",       "CheckBox7",    "CheckBox13",
+           "CheckBox8",      "CheckBox14",    "CheckBox9",          "CheckBox15",       "CheckBox16",   "CheckBox10",
+           "CheckBox17",     "CheckBox20",    "CheckBox18",         "CheckBox21",       "CheckBox25",   "CheckBox19",
+           "CheckBox22",     "CheckBox24",    "CheckBox26",         "CheckBox27",       "CheckBox30",   "CheckBox31",
+           "CheckBox29",     "CheckBox32",    "CheckBox23",         "CheckBox28",       "CheckBox11",   "chk_Band",
+           "RadioGroup1",    "Bt_Scan",       "LV_ApArrayListUser", "Lb_ConnectStatus", "Btn_Clearall", "Bt_ArraySave",
+           "StatusBar1"}}},
     };
     return names;
 }

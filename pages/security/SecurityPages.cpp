@@ -1,6 +1,7 @@
 #include "SecurityPages.h"
 
 #include "TFM_APArray.h"
+#include "TFM_ARPSpoofing.h"
 #include "TFM_RogueAP.h"
 #include "TFM_Scheduling.h"
 
@@ -9,6 +10,7 @@ const std::vector<HvPageInfo>& SecurityPages() {
         HvPageInfo::Of<TFM_RogueAP>("Intrusion1Click"),
         HvPageInfo::Of<TFM_Scheduling>("Scheduling1Click"),
         HvPageInfo::Of<TFM_APArray>("mniAPArray1Click"),
+        HvPageInfo::Of<TFM_ARPSpoofing>("ARPSpoofingPreventionSettings1Click"),
     };
     return pages;
 }

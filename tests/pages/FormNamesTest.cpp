@@ -308,6 +308,10 @@ const std::map<QString, FormNames>& Expected() {
            "CheckBox29",     "CheckBox32",    "CheckBox23",         "CheckBox28",       "CheckBox11",   "chk_Band",
            "RadioGroup1",    "Bt_Scan",       "LV_ApArrayListUser", "Lb_ConnectStatus", "Btn_Clearall", "Bt_ArraySave",
            "StatusBar1"}}},
+        {"ARPSpoofingPreventionSettings1Click",
+         {"FM_ARPSpoofing",
+          {"CB_ApMode", "CB_APPstatus", "Ed_IpAddress", "Ed_MacAddress", "CB_Action", "LV_ListViewUser", "Ed_Index",
+           "Btn_Add", "Btn_Clear", "Btn_Del", "Btn_Delall", "Btn_Save", "StatusBar1"}}},
     };
     return names;
 }

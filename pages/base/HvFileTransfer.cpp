@@ -75,6 +75,7 @@ bool HvFileTransfer::Start(const QString& path, int mode, const char* command) {
     fileName_ = path.mid(cut + 1);
     size_ = mode == HvTFTPMsg::ReadRequest ? QFileInfo(path).size() : -1;
     tftp_.Expect(path.left(cut), fileName_, mode);
+    started_.start();
 
     controls_.server->setText(controls_.server->text().trimmed());
     controls_.remoteFile->setText(fileName_);
@@ -88,9 +89,15 @@ void HvFileTransfer::OnTftp(const HvTFTPMsg& msg) {
     if (QString::fromStdString(msg.FileName) != fileName_) return;
     if (msg.Code == HvTFTPMsg::Transferring || msg.Code == HvTFTPMsg::Success) {
         const int percent = size_ > 0 ? int(std::min<qint64>(100, msg.TotalBytes * 100 / size_)) : -1;
-        if (ProgressLabel)
-            ProgressLabel->setText(percent < 0 ? QStringLiteral("%1 bytes").arg(msg.TotalBytes)
-                                               : QStringLiteral("%1 bytes (%2%)").arg(msg.TotalBytes).arg(percent));
+        if (ProgressLabel) {
+            QString text = percent < 0 ? QStringLiteral("%1 bytes").arg(msg.TotalBytes)
+                                       : QStringLiteral("%1 bytes (%2%)").arg(msg.TotalBytes).arg(percent);
+            if (percent >= 0 && msg.TotalBytes > 0 && msg.TotalBytes < size_) {
+                const qint64 leftMs = started_.elapsed() * (size_ - msg.TotalBytes) / msg.TotalBytes;
+                text += QStringLiteral(", about %1 s left").arg((leftMs + 999) / 1000);
+            }
+            ProgressLabel->setText(text);
+        }
         if (OnProgress) OnProgress(msg.TotalBytes, percent);
     }
     if (msg.Code == HvTFTPMsg::Success || msg.Code < 0) {

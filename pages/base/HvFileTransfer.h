@@ -7,6 +7,7 @@
 //      the page's status line and then OnCommandDone).
 // Progress arrives from the TFTP service as bytes and, when the size is known, percent.
 // What follows the transfer (install commands, countdowns) stays with the page.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -54,7 +55,8 @@ public:
     std::function<void(qint64 bytes, int percent)> OnProgress;
     // The TFTP side's end of the transfer: success or one of its errors.
     std::function<void(const HvTFTPMsg& msg)> OnTftpEnd;
-    // Shows "<bytes> bytes (<percent>%)" while the transfer runs, when set.
+    // Shows "<bytes> bytes (<percent>%)" while the transfer runs, when set, with the time
+    // still needed at the rate so far (", about <n> s left") until the file is complete.
     QPointer<QLabel> ProgressLabel;
 
     HvSNMPRequest2Edits& Parameters() { return *parameters_; }
@@ -71,4 +73,5 @@ private:
     std::unique_ptr<HvSNMPRequest2Edits> command_;
     QString fileName_;
     qint64 size_ = -1;
+    QElapsedTimer started_;
 };

@@ -25,7 +25,7 @@ void SimDevice::MaintenanceRules(const SimWrite& w) {
     }
 }
 
-// The manual clock is "MM/DD/YYYY hh:mm:ss".
+// The manual clock is "MM/DD/YYYY hh:mm:ss", a date that exists.
 int SimDevice::CheckClock(const SimValue& v) const {
     std::tm tm{};
     char extra = 0;
@@ -34,7 +34,15 @@ int SimDevice::CheckClock(const SimValue& v) const {
     if (n != 6 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_year < 1970 ||
         tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
         return WrongValue;
-    return NoError;
+    // A day the month does not have (31 April, 29 February 2027) would roll over into the next.
+    std::tm day{};
+    day.tm_year = tm.tm_year - 1900;
+    day.tm_mon = tm.tm_mon - 1;
+    day.tm_mday = tm.tm_mday;
+    const std::time_t t = timegm(&day);
+    std::tm back{};
+    gmtime_r(&t, &back);
+    return back.tm_mday == tm.tm_mday ? NoError : WrongValue;
 }
 
 int SimDevice::DoManagerDelete(const SimValue& v) {

@@ -219,6 +219,8 @@ TEST(SimAgent, SetsAreCheckedLikeARealAgentAndAtomic) {
         {{SysName, "i", "5"}, "wrcommu", "1", "badValue"},
         {{"1.3.6.1.2.1.1.1.0", "s", "x"}, "wrcommu", "1", "noSuchName"},
         {{E + "4.8.7.0", "s", "13/01/2026 10:00:00"}, "wrcommu", "2c", "wrongValue"},
+        {{E + "4.8.7.0", "s", "02/29/2027 10:00:00"}, "wrcommu", "2c", "wrongValue"},
+        {{E + "4.8.7.0", "s", "04/31/2030 10:00:00"}, "wrcommu", "2c", "wrongValue"},
     };
     for (const auto& c : cases) {
         Result r = sim.Snmp("snmpset", c.args, c.community, c.version);

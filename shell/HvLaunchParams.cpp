@@ -17,6 +17,8 @@ struct Number {
     NumberField set;
     int add;  // 1 for the fields the file and switches count from 0
     long long low, high;
+    const char* choices = nullptr;  // when only some values in low..high mean something: what they are
+    bool (*takes)(long long) = nullptr;
 };
 
 constexpr long long kIntLow = INT_MIN, kIntHigh = INT_MAX;
@@ -26,18 +28,21 @@ constexpr long long kIntLow = INT_MIN, kIntHigh = INT_MAX;
 std::optional<int> WholeNumber(const QString& text, const Number& n) {
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v + n.add < n.low || v + n.add > n.high) return std::nullopt;
+    if (!ok || v + n.add < n.low || v + n.add > n.high || (n.takes && !n.takes(v))) return std::nullopt;
     return static_cast<int>(v + n.add);
 }
 
 QString RangeText(const Number& n) {
+    if (n.choices) return QString::fromLatin1(n.choices);
     if (n.low == kIntLow) return QStringLiteral("a whole number");
     return QStringLiteral("a whole number from %1 to %2").arg(n.low - n.add).arg(n.high - n.add);
 }
 
 // clang-format off
 const Number kPort{[](HvLaunchSettings& s, int v) { s.Device.Port = static_cast<std::uint16_t>(v); }, 0, 0, 65535};
-const Number kVersion{[](HvLaunchSettings& s, int v) { s.Security.Version = static_cast<std::uint8_t>(v); }, 0, 0, 255};
+// Any other number would reach the session as SNMPv1 without a word.
+const Number kVersion{[](HvLaunchSettings& s, int v) { s.Security.Version = static_cast<std::uint8_t>(v); }, 0, 0, 3,
+                      "0 (SNMPv1), 1 (SNMPv2c) or 3 (SNMPv3)", [](long long v) { return v != 2; }};
 const Number kModel{[](HvLaunchSettings& s, int v) { s.Security.SecurityModel = v; }, 0, kIntLow, kIntHigh};
 const Number kLevel{[](HvLaunchSettings& s, int v) { s.Security.SecurityLevel = v; }, 1, kIntLow, kIntHigh};
 const Number kAuth{[](HvLaunchSettings& s, int v) { s.Security.AuthProtocol = v; }, 1, kIntLow, kIntHigh};
@@ -100,10 +105,11 @@ const CfgKey kCfgKeys[] = {
 };
 // clang-format on
 
-// The text after the first "/I", or an empty text when the argument holds none.
-QString AddressIn(const QString& argument) {
+// The text after the first "/I", or nothing when the argument holds none.
+std::optional<QString> AddressIn(const QString& argument) {
     const qsizetype at = argument.indexOf(QStringLiteral("/I"));
-    return at < 0 ? QString() : argument.mid(at + 2);
+    if (at < 0) return std::nullopt;
+    return argument.mid(at + 2);
 }
 }  // namespace
 
@@ -111,16 +117,18 @@ QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& se
     // The address becomes part of the ".cfg" file name: refuse anything that would make it a
     // path elsewhere before the first file is read. No IP address or host name holds these.
     for (const QString& argument : arguments) {
-        const QString address = AddressIn(argument);
-        if (address.contains(u'/') || address.contains(u'\\') || address.contains(QStringLiteral("..")))
+        const std::optional<QString> address = AddressIn(argument);
+        if (!address) continue;
+        if (address->trimmed().isEmpty())
+            return QStringLiteral("The launch switch \"/I\" needs an IP address or host name; it is empty.");
+        if (address->contains(u'/') || address->contains(u'\\') || address->contains(QStringLiteral("..")))
             return QStringLiteral(
                 "The launch switch \"/I\" needs an IP address or host name; "
                 "\"/\", \"\\\" and \"..\" are not allowed in it.");
     }
     for (const QString& argument : arguments) {
-        const qsizetype at = argument.indexOf(QStringLiteral("/I"));
-        if (at >= 0) {
-            agentAddressText_ = argument.mid(at + 2);
+        if (const std::optional<QString> address = AddressIn(argument)) {
+            agentAddressText_ = *address;
             settings.Device.Address = agentAddressText_.toStdString();
             continue;
         }

@@ -242,6 +242,8 @@ TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
         {{"/I10.0.0.1", "/v3", "/l2147483647"}, "", "\"/l\""},
         {{"/I10.0.0.1", "/v3", "/t65536"}, "", "from 0 to 65535"},
         {{"/I10.0.0.1", "/v256"}, "", "\"/v\""},
+        {{"/I10.0.0.1", "/v2"}, "", "\"/v\" needs 0 (SNMPv1), 1 (SNMPv2c) or 3 (SNMPv3)"},
+        {{"/I10.0.0.1", "/Rx"}, "Version=2\nAgentPort=161\n", "\"Version\""},
         {{"/I10.0.0.1", "/Rx"}, "AgentPort=abc\n" + kV3Cfg, "\"AgentPort\""},
         {{"/I10.0.0.1", "/Rx"}, "AgentPort=161\n", "\"Version\""},
         {{"/I10.0.0.1", "/Rx"}, "PrivProtocol=one\n" + kV3Cfg, "\"PrivProtocol\""},
@@ -259,7 +261,7 @@ TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
 // The address is part of the ".cfg" file name; one that could lead elsewhere is refused before
 // any file is read (the ".cfg" read before the address argument would otherwise fail on "AgentPort").
 TEST(LaunchParamsErrors, AddressThatIsNoHostIsRefused) {
-    const QStringList addresses = {"../x", "..", "a/b", "a\\b", "..\\x", "host..name", "xyz/Rmore", "/tmp/x"};
+    const QStringList addresses = {"../x", "..", "a/b", "a\\b", "..\\x", "host..name", "xyz/Rmore", "/tmp/x", "", " "};
     for (const QString& address : addresses) {
         for (const QStringList& args : {QStringList{"/I" + address, "/Rx"}, QStringList{"/Rx", "/I" + address}}) {
             TempDir dir;

@@ -337,7 +337,7 @@ TEST_F(MainForm, RefusesToStartWithoutArgumentsOrWithABadSwitch) {
     TMainForm path{QStringList{"/I../127.0.0.1", "/Rrdcomm"}};
     EXPECT_FALSE(path.Started());
     EXPECT_EQ(dialogs.Texts(), (QStringList{"This module is only used in the Pellis or HP-Openview.",
-                                            "The launch switch \"/v\" needs a whole number from 0 to 255.",
+                                            "The launch switch \"/v\" needs 0 (SNMPv1), 1 (SNMPv2c) or 3 (SNMPv3).",
                                             "The launch switch \"/I\" needs an IP address or host name; "
                                             "\"/\", \"\\\" and \"..\" are not allowed in it."}));
     EXPECT_EQ(TMainForm::Current(), nullptr);

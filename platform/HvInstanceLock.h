@@ -12,17 +12,21 @@ public:
     HvInstanceLock(const HvInstanceLock&) = delete;
     HvInstanceLock& operator=(const HvInstanceLock&) = delete;
 
-    // True when this object now holds the lock; false when another process holds it or
-    // the lock file cannot be created.
+    // True when this object now holds the lock. False when another process holds it
+    // (Error() empty) or when the lock file cannot be made or locked (Error() says why).
     bool Acquire();
     bool Held() const { return fd_ >= 0; }
     QString FilePath() const { return path_; }
+    const QString& Error() const { return error_; }
 
     // The name made safe as one file-name component: bytes outside [A-Za-z0-9._~-]
     // are percent-encoded, so distinct names never share a file.
     static QString SafeFileName(const QString& name);
 
 private:
+    QString name_;
+    QString directory_;
     QString path_;
+    QString error_;
     int fd_ = -1;
 };

@@ -191,8 +191,13 @@ bool TMainForm::StartUp(const QStringList& arguments) {
     setWindowTitle(QStringLiteral("Tarvo") + QStringLiteral(" : ") + AgentAddressText);
     instanceLock_ = std::make_unique<HvInstanceLock>(windowTitle());
     if (!instanceLock_->Acquire()) {
-        HvDialogs::Current().ShowMessage(this, QStringLiteral("Warning"),
-                                         QStringLiteral("Another Tarvo module is running!"), HvDialogs::Ok);
+        // Only a lock held elsewhere means another module; anything else says what went wrong.
+        const QString error = instanceLock_->Error();
+        if (error.isEmpty())
+            HvDialogs::Current().ShowMessage(this, QStringLiteral("Warning"),
+                                             QStringLiteral("Another Tarvo module is running!"), HvDialogs::Ok);
+        else
+            HvDialogs::Message(this, QStringLiteral("Error"), error);
         return false;
     }
     // From here on this is the window pages reach and the waiting dialog watches.

@@ -140,9 +140,34 @@ TEST(InstanceLock, SecondHolderOfTheSameNameIsRefused) {
     }
     HvInstanceLock again("Tarvo : 10.0.0.1", run);  // released with its holder
     EXPECT_TRUE(again.Acquire());
+    EXPECT_TRUE(again.Error().isEmpty());
+}
 
-    HvInstanceLock nowhere("Tarvo : x", Q(dir.File("no/such/dir")));
-    EXPECT_FALSE(nowhere.Acquire());
+// Only a lock held by another process reads as "another module"; every other failure says why.
+TEST(InstanceLock, FailuresOtherThanAHolderSayWhy) {
+    TempDir dir;
+    tarvo::test::WriteFile(dir.File("file"), "");
+    {
+        HvInstanceLock first("Tarvo : 10.0.0.1", Q(dir.Path()));
+        ASSERT_TRUE(first.Acquire());
+        HvInstanceLock second("Tarvo : 10.0.0.1", Q(dir.Path()));
+        EXPECT_FALSE(second.Acquire());
+        EXPECT_EQ(second.Error(), QString());
+    }
+    const struct {
+        QString name, directory, says;
+    } cases[] = {
+        {"Tarvo : x", Q(dir.File("no/such/dir")), "No such file or directory"},
+        {"Tarvo : x", Q(dir.File("file")), "Not a directory"},
+        {"Tarvo : " + QString(300, 'a'), Q(dir.Path()), "is too long"},
+        {"Tarvo : " + QString(100, u'\u00e9'), Q(dir.Path()), "is too long"},  // 100 characters, 600 bytes encoded
+    };
+    for (const auto& c : cases) {
+        HvInstanceLock lock(c.name, c.directory);
+        EXPECT_FALSE(lock.Acquire());
+        EXPECT_TRUE(lock.Error().contains(c.says)) << lock.Error().toStdString();
+        EXPECT_LT(lock.Error().size(), 300) << "the name is shortened in the message";
+    }
 }
 
 TEST(InstanceLock, FileNamesAreSafeAndDistinct) {

@@ -329,6 +329,32 @@ TEST_F(MainForm, SecondModuleForTheSameAddressIsRefused) {
     EXPECT_FALSE(second.LedBlink->isActive());
 }
 
+// A lock that cannot be made is not taken for a second module.
+TEST_F(MainForm, LockThatCannotBeMadeSaysWhy) {
+    TempDir tmp;
+    WriteFile(tmp.File("tarvo-runtime-" + std::to_string(::getuid())), "not a folder");
+    const struct {
+        QStringList args;
+        std::string runtime, tmpdir;
+        QString says;
+    } cases[] = {
+        {{"/I" + QString(250, 'a'), "/Rrdcomm"}, home.Dir().File("run"), tmp.Path(), "is too long"},
+        {{"/I127.0.0.1", "/Rrdcomm"}, home.Dir().File("missing"), tmp.Path(), "no runtime folder"},
+    };
+    for (const auto& c : cases) {
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(c.runtime));
+        qputenv("TMPDIR", QByteArray::fromStdString(c.tmpdir));
+        TMainForm f(c.args);
+        EXPECT_FALSE(f.Started());
+        EXPECT_EQ(dialogs.Boxes().size(), 1);
+        EXPECT_EQ(dialogs.Boxes().value(0).caption, "Error");
+        EXPECT_TRUE(dialogs.Boxes().value(0).text.contains(c.says)) << dialogs.Texts().join('|').toStdString();
+        EXPECT_EQ(TMainForm::Current(), nullptr);
+        dialogs.Clear();
+    }
+    qunsetenv("TMPDIR");
+}
+
 TEST_F(MainForm, RefusesToStartWithoutArgumentsOrWithABadSwitch) {
     TMainForm none{QStringList{}};
     EXPECT_FALSE(none.Started());

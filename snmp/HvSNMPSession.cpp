@@ -1,6 +1,7 @@
 #include "HvSNMPSession.h"
 
 #include "HvBootCounter.h"
+#include "HvException.h"
 #include "HvMessages.h"
 #include "HvSnmpEngine.h"
 #include "HvSnmpEventProcessor.h"
@@ -24,6 +25,11 @@ std::string EnvOr(const char* name, const char* fallback) {
 
 bool sessionOpen = false;
 
+// The catalogue's text, then the file, so the user knows which one to mend or make writable.
+[[noreturn]] void RaiseForFile(int code, const std::string& path) {
+    throw HvException(MessageText(code) + " (" + path + ")", code);
+}
+
 }  // namespace
 
 std::string HvSNMPSecurity::DefaultReadCommunity() { return EnvOr("TARVO_READ_COMMUNITY", "rdcomm"); }
@@ -46,8 +52,8 @@ void OpenSnmpSession(const std::string& directory) {
 
     int boots = 0;
     const int counted = HvBootCounter::Increment(path, HvLocalEngineId, boots);
-    if (counted == HvBootCounter::BadEntry) HvRaise(-507);
-    if (counted != HvBootCounter::Found) HvRaise(-508);
+    if (counted == HvBootCounter::BadEntry) RaiseForFile(-507, path);
+    if (counted != HvBootCounter::Found) RaiseForFile(-508, path);
 
     HvSnmpEngine& engine = HvSnmpEngine::Instance();
     engine.Initialise(HvLocalEngineId, boots);

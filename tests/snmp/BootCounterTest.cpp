@@ -2,6 +2,7 @@
 #include "HvBootCounter.h"
 #include "HvEngineIdProbe.h"
 #include "HvException.h"
+#include "HvMessages.h"
 #include "HvSNMPSession.h"
 #include "TestSupport.h"
 
@@ -55,12 +56,14 @@ TEST(BootCounterTest, OpeningTheSessionCountsBootsInTheGivenFolder) {
         ADD_FAILURE() << "a damaged counter is refused";
     } catch (const HvException& e) {
         EXPECT_EQ(e.Code(), -507);
+        EXPECT_EQ(e.Text(), MessageText(-507) + " (" + file + ")");
     }
     try {
         OpenSnmpSession(file);  // a file where the folder should be
         ADD_FAILURE() << "an unwritable counter is refused";
     } catch (const HvException& e) {
         EXPECT_EQ(e.Code(), -508);
+        EXPECT_EQ(e.Text(), MessageText(-508) + " (" + file + "/" + HvBootCounterFileName + ")");
     }
     OpenSnmpSession("");
 }

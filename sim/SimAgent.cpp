@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <cstring>
@@ -494,7 +495,6 @@ void SimAgent::Run(volatile std::sig_atomic_t& stop, SimControl* control) {
         timeval tv{0, 200000};
         snmp_select_info(&maxfd, &fds, &tv, &block);
         if (block || tv.tv_sec > 0 || tv.tv_usec > 200000) tv = {0, 200000};  // wake for the counters and for signals
-        if (control) control->AddFds(fds, maxfd);
         long waitMs = tv.tv_usec / 1000;
         device_.AddFds(fds, maxfd, waitMs);
         // With a reply delay, a request is taken only once it has waited that long.
@@ -505,15 +505,25 @@ void SimAgent::Run(volatile std::sig_atomic_t& stop, SimControl* control) {
                 waitMs = std::min<long>(waitMs, long(due));
             }
         }
-        if (waitMs < tv.tv_usec / 1000) tv = {0, waitMs * 1000};
-        int n = select(maxfd, &fds, nullptr, nullptr, &tv);
+        // poll(), not select(): a flood of control connections may reach descriptors beyond
+        // an fd_set. net-snmp and curl still name theirs in one; they open few, and the
+        // capped control clients keep the numbers low.
+        std::vector<pollfd> polled;
+        for (int fd = 0; fd < maxfd; ++fd)
+            if (FD_ISSET(fd, &fds)) polled.push_back({fd, POLLIN, 0});
+        const size_t own = polled.size();
+        if (control) control->AddPollFds(polled);
+        int n = poll(polled.data(), polled.size(), int(waitMs));
         if (n < 0) {
             if (errno == EINTR) continue;
-            SimLog(std::string("select failed: ") + strerror(errno));
+            SimLog(std::string("poll failed: ") + strerror(errno));
             break;
         }
+        FD_ZERO(&fds);
+        for (size_t i = 0; i < own; ++i)
+            if (polled[i].revents) FD_SET(polled[i].fd, &fds);
         if (n > 0) {
-            if (control) control->Process(fds);
+            if (control) control->Process(polled.data() + own, polled.size() - own);
             for (int s : sockets_) {
                 if (!FD_ISSET(s, &fds)) continue;
                 FD_CLR(s, &fds);

@@ -1,6 +1,6 @@
 #pragma once
 // net-snmp glue: an embedded master agent answering for the simulated device, with its
-// own select() loop, access checks for communities and SNMPv3 users, and the fault hooks
+// own poll() loop, access checks for communities and SNMPv3 users, and the fault hooks
 // that act on whole requests (delay, drop, silence while restarting).
 #include "SimDevice.h"
 #include "SimOptions.h"

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,11 +24,11 @@ std::string Usage() {
            "reboot [MS] | engineid HEX | engine | setlog | setlog clear | log | quiet";
 }
 
-bool Number(const std::string& s, long& out) {
+bool Number(const std::string& s, long& out, long most) {
     char* end = nullptr;
     errno = 0;
     out = std::strtol(s.c_str(), &end, 10);
-    return !s.empty() && end && *end == '\0' && errno == 0 && out >= 0;
+    return !s.empty() && end && *end == '\0' && errno == 0 && out >= 0 && out <= most;
 }
 
 }  // namespace
@@ -67,58 +68,89 @@ bool SimControl::Listen(const std::string& path, std::string& error) {
     return true;
 }
 
-void SimControl::AddFds(fd_set& fds, int& maxfd) const {
+void SimControl::AddPollFds(std::vector<pollfd>& fds) const {
     if (listenFd_ < 0) return;
-    FD_SET(listenFd_, &fds);
-    maxfd = std::max(maxfd, listenFd_ + 1);
+    fds.push_back({listenFd_, POLLIN, 0});
     for (const Client& c : clients_) {
-        FD_SET(c.fd, &fds);
-        maxfd = std::max(maxfd, c.fd + 1);
+        short events = 0;
+        if (!c.ended && c.output.size() < MaxPendingOutput) events |= POLLIN;
+        if (!c.output.empty()) events |= POLLOUT;
+        fds.push_back({c.fd, events, 0});
     }
 }
 
-void SimControl::Process(const fd_set& fds) {
+void SimControl::Process(const pollfd* fds, size_t count) {
     if (listenFd_ < 0) return;
-    if (FD_ISSET(listenFd_, &fds)) {
-        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) clients_.push_back({fd, {}});
-    }
-    for (size_t i = 0; i < clients_.size();) {
-        Client& c = clients_[i];
-        bool closed = false;
-        if (FD_ISSET(c.fd, &fds)) {
-            char buf[4096];
-            ssize_t n = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR)))
-                closed = true;
-            else if (n > 0)
-                c.input.append(buf, size_t(n));
-            if (c.input.size() > (1u << 20)) closed = true;
-            size_t eol;
-            while (!closed && (eol = c.input.find('\n')) != std::string::npos) {
-                std::string line = c.input.substr(0, eol);
-                c.input.erase(0, eol + 1);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                std::string reply = Execute(line) + '\n';
-                // Replies are small; a blocking write keeps their order simple.
-                size_t off = 0;
-                while (off < reply.size()) {
-                    ssize_t w = send(c.fd, reply.data() + off, reply.size() - off, MSG_NOSIGNAL);
-                    if (w <= 0) {
-                        closed = true;
-                        break;
-                    }
-                    off += size_t(w);
-                }
-            }
+    for (size_t i = 0; i < count; ++i) {
+        if (fds[i].revents == 0) continue;
+        if (fds[i].fd == listenFd_) continue;
+        auto c = std::find_if(clients_.begin(), clients_.end(), [&](const Client& x) { return x.fd == fds[i].fd; });
+        if (c == clients_.end()) continue;
+        bool keep = (fds[i].revents & POLLNVAL) == 0;
+        if (keep && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) keep = Read(*c);
+        if (keep) keep = Flush(*c);
+        // Commands held back while the replies were full run once there is room again.
+        while (keep) {
+            RunCommands(*c);
+            keep = Flush(*c);
+            if (!c->output.empty() || c->input.find('\n') == std::string::npos) break;
         }
-        if (closed) {
-            close(c.fd);
-            clients_.erase(clients_.begin() + long(i));
-        } else {
-            ++i;
+        if (!keep || (c->ended && c->output.empty())) {
+            close(c->fd);
+            clients_.erase(c);
         }
     }
+    for (size_t i = 0; i < count; ++i)
+        if (fds[i].fd == listenFd_ && (fds[i].revents & POLLIN)) Accept();
+}
+
+void SimControl::Accept() {
+    // A bounded number at a time, so a flood of connections does not hold up SNMP.
+    for (int i = 0; i < 64; ++i) {
+        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        if (clients_.size() >= MaxClients) {
+            static const char busy[] = "error too many control clients\n";
+            send(fd, busy, sizeof busy - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+            close(fd);
+            continue;
+        }
+        clients_.push_back({fd, {}, {}});
+    }
+}
+
+bool SimControl::Read(Client& c) {
+    char buf[4096];
+    const ssize_t n = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    if (n == 0) {
+        c.ended = true;  // what it sent is still answered, a last line without its line end too
+        if (!c.input.empty() && c.input.back() != '\n') c.input += '\n';
+        return true;
+    }
+    c.input.append(buf, size_t(n));
+    // A line this long is no command.
+    return c.input.size() <= (1u << 20) || c.input.find('\n') != std::string::npos;
+}
+
+void SimControl::RunCommands(Client& c) {
+    size_t from = 0, eol;
+    while (c.output.size() < MaxPendingOutput && (eol = c.input.find('\n', from)) != std::string::npos) {
+        std::string line = c.input.substr(from, eol - from);
+        from = eol + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        c.output += Execute(line) + '\n';
+    }
+    c.input.erase(0, from);
+}
+
+bool SimControl::Flush(Client& c) {
+    while (!c.output.empty()) {
+        const ssize_t w = send(c.fd, c.output.data(), c.output.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (w < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        c.output.erase(0, size_t(w));
+    }
+    return true;
 }
 
 std::string SimControl::Execute(const std::string& line) {
@@ -156,18 +188,20 @@ std::string SimControl::Execute(const std::string& line) {
         device_.Poke(o, v);
         return "ok";
     }
-    if (cmd == "delay" && Number(a, n)) {
+    if (cmd == "delay") {
+        if (!Number(a, n, MaxQuietMs)) return "error expected delay MS, MS from 0 to " + std::to_string(MaxQuietMs);
         faults.delayMs = int(n);
         return "ok";
     }
-    if (cmd == "drop" && Number(a, n)) {
+    if (cmd == "drop") {
+        if (!Number(a, n, INT_MAX)) return "error expected drop N, N from 0 to " + std::to_string(INT_MAX);
         faults.dropEvery = int(n);
         return "ok";
     }
     if (cmd == "error") {
         SimOid o;
-        if (!SimModelFile::ParseOid(a, o) || !Number(b, n) || n > 255 || (!c.empty() && c != "set"))
-            return "error expected error OID STATUS [set]";
+        if (!SimModelFile::ParseOid(a, o) || !Number(b, n, 255) || (!c.empty() && c != "set"))
+            return "error expected error OID STATUS [set], STATUS from 0 to 255";
         auto& errors = c == "set" ? faults.setErrors : faults.errors;
         if (n == 0)
             errors.erase(o);
@@ -185,7 +219,8 @@ std::string SimControl::Execute(const std::string& line) {
     if (cmd == "rows") {
         SimOid o;
         std::string error;
-        if (!SimModelFile::ParseOid(a, o) || !Number(b, n)) return "error expected rows ENTRY N";
+        if (!SimModelFile::ParseOid(a, o) || !Number(b, n, MaxTableRows))
+            return "error expected rows ENTRY N, N from 0 to " + std::to_string(MaxTableRows);
         return device_.ResizeTable(o, size_t(n), error) ? "ok" : "error " + error;
     }
     if (cmd == "activate") {
@@ -194,7 +229,8 @@ std::string SimControl::Execute(const std::string& line) {
     }
     if (cmd == "reboot") {
         long ms = 3000;
-        if (!a.empty() && !Number(a, ms)) return "error expected reboot [MS]";
+        if (!a.empty() && !Number(a, ms, MaxQuietMs))
+            return "error expected reboot [MS], MS from 0 to " + std::to_string(MaxQuietMs);
         device_.Reboot(int(ms), "control channel");
         return "ok";
     }

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -75,6 +77,18 @@ public:
 
     std::string Address() const { return "udp:127.0.0.1:" + std::to_string(port_); }
     ChildProcess& Process() { return *process_; }
+    // A raw, non-blocking control connection; -1 when the sim's backlog is full.
+    int ConnectControl() const {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", control_.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
 
     Result Snmp(const std::string& tool, std::vector<std::string> args, const std::string& community = "wrcommu",
                 const std::string& version = "2c") {
@@ -912,6 +926,71 @@ TEST(SimAgent, InjectedFaultsShowOnTheWire) {
     EXPECT_EQ(sim.Control("activate"), "ok");
     EXPECT_EQ(sim.Value(modeStatus), "\"WDS\"");
     EXPECT_EQ(sim.Control("bogus").substr(0, 5), "error");
+}
+
+// The control channel shares the loop with SNMP: a client that never reads its replies, and a
+// flood of connections past the descriptors an fd_set holds, must leave SNMP answering.
+TEST(SimAgent, ControlClientsCannotStopTheAgent) {
+    // Room in this process for the flood; the sim inherits the limit, as a shell's would.
+    rlimit original{};
+    getrlimit(RLIMIT_NOFILE, &original);
+    rlimit raised = original;
+    raised.rlim_cur = std::min<rlim_t>(std::max<rlim_t>(original.rlim_cur, 4096), original.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &raised);
+    {
+        Sim sim;
+        int mute = sim.ConnectControl();
+        ASSERT_GE(mute, 0);
+        const std::string commands = [] {
+            std::string c;
+            for (int i = 0; i < 1000; ++i)
+                c += "engine\n";
+            return c;
+        }();
+        // Commands until the socket takes no more: the replies pile up on the sim's side.
+        size_t sent = 0;
+        for (ssize_t n; sent < (64u << 20) && (n = send(mute, commands.data(), commands.size(), MSG_NOSIGNAL)) > 0;)
+            sent += size_t(n);
+        EXPECT_NE(sim.Value(SysName).find("tarvo-ap"), std::string::npos) << "SNMP answers";
+        EXPECT_EQ(sim.Control("quiet"), "ok 0");
+
+        const int flood = int(std::min<rlim_t>(1100, raised.rlim_cur - 100));
+        std::vector<int> held;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (int fd; int(held.size()) < flood && (fd = sim.ConnectControl()) >= 0;)
+                    held.push_back(fd);
+                return int(held.size()) == flood || !sim.Process().Running();
+            },
+            60s));
+        EXPECT_TRUE(sim.Process().Running()) << sim.Process().Output();
+        EXPECT_NE(sim.Value(SysName).find("tarvo-ap"), std::string::npos) << "SNMP answers";
+        EXPECT_EQ(sim.Control("quiet"), "error too many control clients");
+        for (int fd : held)
+            close(fd);
+        close(mute);
+        EXPECT_TRUE(WaitUntil([&] { return sim.Control("quiet") == "ok 0"; }, 10s)) << "slots are given back";
+    }
+    setrlimit(RLIMIT_NOFILE, &original);
+}
+
+TEST(SimAgent, ControlCommandsAreBounded) {
+    Sim sim;
+    const std::string clients = E + "2.1.3.3.4.2.1";
+    const struct {
+        std::string command, reply;
+    } cases[] = {
+        {"reboot 99999999999", "error expected reboot [MS], MS from 0 to 3600000"},
+        {"reboot 3600001", "error expected reboot [MS], MS from 0 to 3600000"},
+        {"delay 4294967296", "error expected delay MS, MS from 0 to 3600000"},
+        {"drop 99999999999", "error expected drop N, N from 0 to 2147483647"},
+        {"rows " + clients + " 2000000", "error expected rows ENTRY N, N from 0 to 65535"},
+        {"rows " + clients + " 65535", "ok"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sim.Control(c.command), c.reply) << c.command;
+    EXPECT_EQ(sim.Control("quiet"), "ok 0");
+    EXPECT_NE(sim.Value(SysName).find("tarvo-ap"), std::string::npos);
 }
 
 TEST(SimAgent, RecordedWalksLoadOverTheModel) {

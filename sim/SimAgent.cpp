@@ -196,8 +196,15 @@ bool SimAgent::Start(const std::string& workDir, std::string& error) {
         SimLog("listening on " + address);
     }
     CreateUsers();
+    Persist();
     SimLog("engine ID " + EngineIdHex() + ", boots " + std::to_string(EngineBoots()));
     return true;
+}
+
+void SimAgent::Persist() {
+    // Engine ID and boots go to the persistent file the moment they change, as an agent must:
+    // a crash must neither repeat a boot count nor, on a fresh state, lose the engine ID.
+    snmp_store("tarvo-sim");
 }
 
 void SimAgent::CreateUsers() {
@@ -256,6 +263,7 @@ void SimAgent::CountBoot() {
     // The configuration handler of "engineBoots N" starts the engine at boot N + 1.
     std::string boots = std::to_string(snmpv3_local_snmpEngineBoots());
     engineBoots_conf("engineBoots", boots.data());
+    Persist();
 }
 
 bool SimAgent::SetEngineId(const std::string& hex, std::string& error) {
@@ -272,6 +280,7 @@ bool SimAgent::SetEngineId(const std::string& hex, std::string& error) {
     std::string zero = "0";
     engineBoots_conf("engineBoots", zero.data());
     CreateUsers();  // keys are localized to the engine ID
+    Persist();
     SimLog("engine ID now " + EngineIdHex());
     return true;
 }

@@ -38,6 +38,7 @@ private:
     int64_t HeadDueInMs(int socket) const;  // one datagram: answered, dropped or ignored while restarting
     void CreateUsers();
     void CountBoot();
+    void Persist();
     void FinishSet(int status, size_t index);
     void ReportUnknownContext(struct snmp_pdu* request);  // answers the set whose answer waited
 

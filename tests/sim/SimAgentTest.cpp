@@ -974,6 +974,23 @@ TEST(SimAgent, ControlClientsCannotStopTheAgent) {
     setrlimit(RLIMIT_NOFILE, &original);
 }
 
+// Engine boots are stored when the agent starts, so a kill neither repeats a count nor,
+// on a fresh state, brings a new engine ID.
+TEST(SimAgent, EngineBootsGrowAcrossKills) {
+    TempDir state;
+    std::vector<std::string> engines;
+    for (int run = 0; run < 3; ++run) {
+        Sim sim({}, state.Path());
+        engines.push_back(sim.Control("engine"));
+        kill(sim.Process().Pid(), SIGKILL);
+        sim.Process().Wait();
+    }
+    const std::string id = engines[0].substr(0, engines[0].rfind(' '));
+    ASSERT_EQ(id.rfind("ok ", 0), 0u) << engines[0];
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(engines[size_t(run)], id + " " + std::to_string(run + 1));
+}
+
 TEST(SimAgent, ControlCommandsAreBounded) {
     Sim sim;
     const std::string clients = E + "2.1.3.3.4.2.1";

@@ -10,6 +10,18 @@
 
 using namespace SimIds;
 
+namespace {
+
+// Text the model gives no size range is a DisplayString, which holds at most 255 bytes.
+constexpr size_t kDisplayStringMax = 255;
+
+bool LengthAllowed(const SimVariable& var, const std::string& bytes) {
+    if (var.allowed.empty() && !var.value.hex) return bytes.size() <= kDisplayStringMax;
+    return var.Allows(int64_t(bytes.size()));
+}
+
+}  // namespace
+
 SimDevice::SimDevice(SimVariables shipped, SimTimings timings, SimTftp tftp, std::string stateDir)
     : shipped_(std::move(shipped)), timings_(timings), tftp_(std::move(tftp)), stateDir_(std::move(stateDir)) {
     // The rules run in this order after every set; the later ones see what the earlier did.
@@ -146,7 +158,7 @@ int SimDevice::CheckOne(const SimVarBind& vb) const {
         if (!var.Allows(vb.value.number)) return WrongValue;
         break;
     case SimType::OctetString:
-        if (!var.Allows(int64_t(vb.value.bytes.size()))) return WrongLength;
+        if (!LengthAllowed(var, vb.value.bytes)) return WrongLength;
         break;
     default:
         break;
@@ -506,7 +518,8 @@ bool SimDevice::RestoreConfiguration(const std::string& text, std::string& error
             return false;
         }
         if (!Compatible(known->value, var.value) ||
-            (var.value.type == SimType::Integer && !known->Allows(var.value.number))) {
+            (var.value.type == SimType::Integer && !known->Allows(var.value.number)) ||
+            (var.value.type == SimType::OctetString && !LengthAllowed(*known, var.value.bytes))) {
             error = where + ": value not accepted";
             return false;
         }

@@ -1010,6 +1010,33 @@ TEST(SimAgent, ControlCommandsAreBounded) {
     EXPECT_NE(sim.Value(SysName).find("tarvo-ap"), std::string::npos);
 }
 
+// Text without a size range in the model is a DisplayString: 255 bytes at most, by SNMP or
+// from a saved configuration.
+TEST(SimAgent, TextValuesKeepToTheirSize) {
+    TempDir state;
+    const std::string location = "1.3.6.1.2.1.1.6.0";
+    WriteFile(state.File("config.txt"), SysName + "|4|" + std::string(256, 'x') + "\n");
+    WriteFile(state.File("ranged.txt"), location + "|4|Lab|rw|0-400\n");
+    Sim sim({"--load", state.File("ranged.txt")}, state.Path());
+    EXPECT_NE(sim.Process().Output().find("saved configuration ignored: " + SysName), std::string::npos)
+        << sim.Process().Output();
+    const struct {
+        std::string oid, value;
+        bool taken;
+    } cases[] = {
+        {SysName, std::string(255, 'n'), true},    {SysName, std::string(256, 'n'), false},
+        {SysName, std::string(60000, 'n'), false}, {"1.3.6.1.2.1.1.4.0", std::string(300, 'c'), false},
+        {location, std::string(400, 'l'), true},  // a range in the model holds instead
+        {location, std::string(401, 'l'), false},
+    };
+    for (const auto& c : cases) {
+        Result r = sim.Snmp("snmpset", {c.oid, "s", c.value});
+        EXPECT_EQ(r.status == 0, c.taken) << c.oid << " " << c.value.size() << ": " << r.output;
+        if (!c.taken) EXPECT_NE(r.output.find("wrongLength"), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(sim.Value(SysName), "\"" + std::string(255, 'n') + "\"");
+}
+
 TEST(SimAgent, RecordedWalksLoadOverTheModel) {
     TempDir dir;
     WriteFile(dir.File("walk.snmprec"),

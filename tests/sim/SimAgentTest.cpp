@@ -122,8 +122,10 @@ public:
             close(fd);
             return "error cannot connect";
         }
+        timeval deadline{30, 0};  // a sim that stopped serving fails the test instead of hanging it
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &deadline, sizeof deadline);
         std::string line = command + "\n", reply;
-        send(fd, line.data(), line.size(), 0);
+        send(fd, line.data(), line.size(), MSG_NOSIGNAL);
         shutdown(fd, SHUT_WR);
         char buf[65536];
         for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
@@ -965,7 +967,20 @@ TEST(SimAgent, ControlClientsCannotStopTheAgent) {
             60s));
         EXPECT_TRUE(sim.Process().Running()) << sim.Process().Output();
         EXPECT_NE(sim.Value(SysName).find("tarvo-ap"), std::string::npos) << "SNMP answers";
-        EXPECT_EQ(sim.Control("quiet"), "error too many control clients");
+        // One more is told so, before it has sent anything.
+        int extra = -1;
+        std::string told;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                if (extra < 0) extra = sim.ConnectControl();
+                char buf[256];
+                for (ssize_t n; extra >= 0 && (n = recv(extra, buf, sizeof buf, 0)) > 0;)
+                    told.append(buf, size_t(n));
+                return told.find('\n') != std::string::npos;
+            },
+            10s));
+        EXPECT_EQ(told, "error too many control clients\n");
+        close(extra);
         for (int fd : held)
             close(fd);
         close(mute);
@@ -1032,7 +1047,9 @@ TEST(SimAgent, TextValuesKeepToTheirSize) {
     for (const auto& c : cases) {
         Result r = sim.Snmp("snmpset", {c.oid, "s", c.value});
         EXPECT_EQ(r.status == 0, c.taken) << c.oid << " " << c.value.size() << ": " << r.output;
-        if (!c.taken) EXPECT_NE(r.output.find("wrongLength"), std::string::npos) << r.output;
+        if (!c.taken) {
+            EXPECT_NE(r.output.find("wrongLength"), std::string::npos) << r.output;
+        }
     }
     EXPECT_EQ(sim.Value(SysName), "\"" + std::string(255, 'n') + "\"");
 }

@@ -18,6 +18,7 @@ HvTriggeredList::HvTriggeredList(QWidget* page, HvSNMPRequest2Edits* trigger, Hv
     if (trigger_) {
         trigger_->Asynchronous = 1;
         trigger_->OnSetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
+            if (const auto done = OnTriggerDone) done(e);
             if (e.Code != 0) return Finish(e);
             if (const auto triggered = OnTriggered) triggered();
             Walk();
@@ -27,7 +28,10 @@ HvTriggeredList::HvTriggeredList(QWidget* page, HvSNMPRequest2Edits* trigger, Hv
 }
 
 void HvTriggeredList::Start() {
-    if (busy_) return;
+    if (busy_) {
+        again_ = again_ || QueueStarts;
+        return;
+    }
     busy_ = true;
     if (!trigger_) return Walk();
     trigger_->Set(1, 1, {}, nullptr);
@@ -43,11 +47,16 @@ void HvTriggeredList::Walk() {
 
 void HvTriggeredList::Finish(const HvSNMPError& outcome) {
     busy_ = false;
+    QPointer<HvTriggeredList> alive(this);
     if (const auto done = OnDone) done(outcome);
+    if (alive && again_) {
+        again_ = false;
+        Start();
+    }
 }
 
 bool HvTriggeredList::eventFilter(QObject* watched, QEvent* event) {
-    if (busy_ && watched == page_) {
+    if (busy_ && RefuseClose && watched == page_) {
         if (event->type() == QEvent::Close) {
             event->ignore();
             return true;

@@ -22,12 +22,19 @@ public:
     // trigger may be null: Start then walks at once.
     HvTriggeredList(QWidget* page, HvSNMPRequest2Edits* trigger, HvVisibleList& list);
 
-    // Ignored while a refresh runs.
+    // While a refresh runs: ignored, or with QueueStarts run once more after it.
     void Start();
     // Reads the list as the device holds it, without the trigger (a page's first read).
     void Walk();
     bool Busy() const { return busy_; }
 
+    // A running refresh refuses to close the page (the default) or lets it close.
+    bool RefuseClose = true;
+    // Starts while a refresh runs are not lost: one more refresh follows the running one.
+    bool QueueStarts = false;
+
+    // The trigger's outcome, before the walk starts (or, after a failed write, before OnDone).
+    std::function<void(const HvSNMPError& outcome)> OnTriggerDone;
     // After every refresh; a failure has already been reported by the binding.
     std::function<void(const HvSNMPError& outcome)> OnDone;
     // Once the device has taken the trigger, before the walk: for other lists the trigger
@@ -44,4 +51,5 @@ private:
     HvSNMPRequest2Edits* trigger_;
     HvVisibleList& list_;
     bool busy_ = false;
+    bool again_ = false;
 };

@@ -22,6 +22,10 @@ namespace {
 class SmokeTest : public PageTest {};
 
 TEST_F(SmokeTest, EveryRegisteredPageOpensFromTheMenuWithoutAnError) {
+    // The device's LAN on loopback, as for a PC on the device's network: pages that have the
+    // device move a file at opening find the PC's address.
+    ASSERT_EQ(sim.Control("set " + kPrivate + "2.1.1.1.1.2.1|64|127.0.0.1"), "ok");
+    ASSERT_EQ(sim.Control("set " + kPrivate + "2.1.1.1.1.3.1|64|255.0.0.0"), "ok");
     TMainForm& window = Main();
     window.show();
     ASSERT_TRUE(BindingsSettle());

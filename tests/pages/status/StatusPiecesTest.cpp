@@ -1,0 +1,178 @@
+// The status pages' own parsing and arithmetic, without a device: the log lines the device
+// uploads, the traffic rates from counter reads, the e-mail check and the signal bar.
+#include "HvMailCheck.h"
+#include "HvSignalBar.h"
+#include "HvSystemLog.h"
+#include "HvTrafficRate.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+namespace {
+
+struct LineCase {
+    const char* line;
+    const char* time;
+    const char* type;
+    const char* message;
+};
+
+TEST(SystemLog, LinesSplitAsTheDeviceWritesThem) {
+    const LineCase cases[] = {
+        {"01/02/2027 10:00:01|[SYSACT]System started", "01/02/2027 10:00:01", "SYSACT", "System started"},
+        {" 10:00 |[NOTICE] link up ", "10:00", "NOTICE", " link up "},  // only the time is trimmed
+        {"no separators here", "", "", "no separators here"},
+        {"free [text] without time", "", "text", " without time"},
+        {"10:00|no type", "10:00", "", "no type"},
+        {"10:00|[open", "10:00", "", "open"},
+        {"10:00|a]b[c]d", "10:00", "c", "d"},
+        {"10:00|[T]x|y[z]", "10:00", "T", "x|y[z]"},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const HvLogLine l = ParseLogLine(QString::fromUtf8(c.line));
+        EXPECT_EQ(l.time, QString::fromUtf8(c.time));
+        EXPECT_EQ(l.type, QString::fromUtf8(c.type));
+        EXPECT_EQ(l.message, QString::fromUtf8(c.message));
+    }
+}
+
+TEST(SystemLog, HostileTextIsSkippedOrCutAndCounted) {
+    QByteArray text = "t1|[A]first\r\n\r\n\nplain line\n";
+    text += QByteArray("t2|[B]has a NUL \0 inside\n", 25);
+    text += "t3|[C]bell \a\n";
+    text += "t4|[D]" + QByteArray(HvLogRead::MaxLineLength * 3, 'x') + "\n";
+    text += "t5|[E]Ger\xe4t\n";     // Latin-1
+    text += "t6|[F]caf\xc3\xa9\n";  // UTF-8
+    text += "t7|[G]no newline at the end";
+    const HvLogRead read = ReadLogText(text);
+    ASSERT_EQ(read.lines.size(), 6u);
+    EXPECT_EQ(read.lines[0].message, "first");
+    EXPECT_EQ(read.lines[1].message, "plain line");
+    EXPECT_EQ(read.lines[2].type, "D");
+    EXPECT_EQ(read.lines[2].message.size(), HvLogRead::MaxLineLength - 6);
+    EXPECT_EQ(read.lines[3].message, QString::fromUtf8("Ger\xc3\xa4t"));
+    EXPECT_EQ(read.lines[4].message, QString::fromUtf8("caf\xc3\xa9"));
+    EXPECT_EQ(read.lines[5].message, "no newline at the end");
+    EXPECT_EQ(read.unreadable, 2);
+    EXPECT_EQ(read.withoutTime, 1);
+    EXPECT_EQ(read.cut, 1);
+    EXPECT_EQ(read.dropped, 0);
+    EXPECT_EQ(read.Notes(), "2 unreadable lines skipped; 1 line without time; 1 long line cut to 2048 characters");
+    EXPECT_TRUE(ReadLogText("a|[b]c\n").Notes().isEmpty());
+}
+
+TEST(SystemLog, AHugeFileKeepsItsNewestLines) {
+    tarvo::test::TempDir dir;
+    QByteArray text;
+    const int lines = HvLogRead::MaxLines + 500;
+    for (int i = 0; i < lines; ++i)
+        text += QByteArray("01/01/2027 00:00:00|[SYSACT]line ") + QByteArray::number(i) + '\n';
+    // Padding before the lines makes the file larger than what is read.
+    const QByteArray padding(HvLogRead::MaxFileBytes, 'p');
+    tarvo::test::WriteFile(dir.File("LogFile.RD"), (padding + "\n" + text).toStdString());
+    HvLogRead read;
+    ASSERT_TRUE(ReadLogFile(QString::fromStdString(dir.File("LogFile.RD")), read));
+    ASSERT_EQ(int(read.lines.size()), HvLogRead::MaxLines);
+    EXPECT_EQ(read.lines.back().message, QStringLiteral("line %1").arg(lines - 1));
+    EXPECT_EQ(read.lines.front().message, QStringLiteral("line 500"));
+    EXPECT_EQ(read.dropped, 500);
+    EXPECT_GT(read.skippedBytes, 0);
+    EXPECT_FALSE(ReadLogFile(QString::fromStdString(dir.File("missing")), read));
+}
+
+struct MoveCase {
+    const char* what;
+    qint64 before, after, pace, moved;
+};
+
+TEST(TrafficRate, CountersMovingDownNeverGiveANegativeOrHugeRate) {
+    const qint64 top = (qint64(1) << 32) - 1;
+    const MoveCase cases[] = {
+        {"growth", 100, 150, 0, 50},
+        {"no change", 7, 7, 0, 0},
+        {"wrap at the pace seen before", top - 5, 10, 100, 16},
+        {"wrap faster than the pace seen: a restart", top - 5000, 10, 100, 10},
+        {"wrap without a pace: a restart", top - 5, 10, 0, 10},
+        {"clear on the device", 5000, 20, 100, 20},
+        {"clear from the upper half", qint64(3) << 30, 20, 1000, 20},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HvTraffic::Moved(c.before, c.after, c.pace), c.moved);
+    }
+}
+
+TEST(TrafficRate, TextsOfAnInteger32CarryTheUnsignedCounter) {
+    EXPECT_EQ(HvTraffic::CounterValue("123"), 123);
+    EXPECT_EQ(HvTraffic::CounterValue("-1"), (qint64(1) << 32) - 1);
+    EXPECT_EQ(HvTraffic::CounterValue("-2147483648"), qint64(1) << 31);
+    EXPECT_EQ(HvTraffic::CounterValue("4294967295"), (qint64(1) << 32) - 1);
+    for (const char* bad : {"(NULL)", "", "4294967296", "-2147483649", "12x"})
+        EXPECT_FALSE(HvTraffic::CounterValue(bad).has_value()) << bad;
+}
+
+TEST(TrafficRate, RatesFollowTheReadsThroughAWrapAndAClear) {
+    HvTrafficRate rate;
+    auto texts = [](qint64 tx, qint64 rx) {
+        return HvTrafficRate::Texts{QString::number(tx), QString::number(tx * 100), QString::number(rx),
+                                    QString::number(rx * 100)};
+    };
+    EXPECT_FALSE(rate.Add(0, texts(1000, 2000)).has_value());  // the first read only sets the start
+    auto r = rate.Add(2000, texts(1200, 2100));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_DOUBLE_EQ((*r)[HvTraffic::TxPackets], 100);
+    EXPECT_DOUBLE_EQ((*r)[HvTraffic::RxBytes], 5000);
+    EXPECT_FALSE(rate.Add(3000, {"(NULL)", "(NULL)", "(NULL)", "(NULL)"}).has_value());  // a failed read
+    r = rate.Add(4000, texts(1400, 2300));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_DOUBLE_EQ((*r)[HvTraffic::TxPackets], 100);
+    // A counter past 2^31 reads negative; its wrap at the same pace stays smooth.
+    rate = HvTrafficRate();
+    rate.Add(0, {"-300", "0", "0", "0"});
+    rate.Add(2000, {"-100", "0", "0", "0"});
+    r = rate.Add(4000, {"100", "0", "0", "0"});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_DOUBLE_EQ((*r)[HvTraffic::TxPackets], 100);
+    // The page's clear: the device counts from zero at that moment.
+    rate.ClearedAt(5000);
+    r = rate.Add(7000, {"40", "0", "0", "0"});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_DOUBLE_EQ((*r)[HvTraffic::TxPackets], 20);
+}
+
+TEST(MailCheck, SenderAndRecipientAddresses) {
+    const std::pair<const char*, bool> cases[] = {
+        {"admin@example.net", true},
+        {"first.last@mail.example.co.uk", true},
+        {"a_b-c@x-y.z", true},
+        {"admin@example", false},           // no "." in the domain
+        {"admin@.net", false},              // empty first domain label
+        {"ad..min@example.net", false},     // ".." in the local part
+        {"-admin@example.net", false},      // local part starting with "-"
+        {"admin@example.net-", false},      // last label ending in "-"
+        {"admin@example.net.-bad-", true},  // only the first two labels are examined
+        {"@example.net", false},
+        {"admin", false},
+        {"ad min@example.net", false},
+        {"admin@exa@mple.net", false},
+        {"admin@example.", true},  // an empty last label passes the label rule
+        {"", false},
+    };
+    for (const auto& [address, valid] : cases)
+        EXPECT_EQ(IsValidMailAddress(QString::fromUtf8(address)), valid) << address;
+}
+
+TEST(SignalBar, PercentAndDbm) {
+    const std::pair<const char*, int> cases[] = {{"57", 57},   {"57%", 57}, {"0", 0},    {"130", 100},
+                                                 {"-50", 100}, {"-75", 50}, {"-100", 0}, {"-120", 0}};
+    for (const auto& [text, percent] : cases)
+        EXPECT_EQ(HvSignalBar::Percent(text), percent) << text;
+    EXPECT_FALSE(HvSignalBar::Percent("").has_value());
+    EXPECT_FALSE(HvSignalBar::Percent("(NULL)").has_value());
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
@@ -100,19 +101,32 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> extraEnv) {
+ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> extraEnv, Streams streams) {
     char tmpl[] = "/tmp/tarvo-child-XXXXXX";
     int logFd = ::mkstemp(tmpl);
     if (logFd < 0) throw std::runtime_error("mkstemp failed");
     logPath_ = tmpl;
+    int errorFd = logFd;
+    if (streams == Streams::Separate) {
+        char errors[] = "/tmp/tarvo-child-XXXXXX";
+        errorFd = ::mkstemp(errors);
+        if (errorFd < 0) throw std::runtime_error("mkstemp failed");
+        errorPath_ = errors;
+    }
 
     std::vector<char*> args;
     for (auto& a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);
+    // A variable given in extraEnv replaces the inherited one: getenv finds the first.
+    auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (std::none_of(extraEnv.begin(), extraEnv.end(),
+                         [&](const std::string& x) { return name(x) == name(entry); }))
+            envStore.push_back(entry);
+    }
     for (auto& e : extraEnv)
         envStore.push_back(e);
     std::vector<char*> env;
@@ -127,11 +141,12 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::strin
         int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
         ::dup2(logFd, 1);
-        ::dup2(logFd, 2);
+        ::dup2(errorFd, 2);
         ::execve(args[0], args.data(), env.data());
         ::_exit(127);
     }
     ::close(logFd);
+    if (errorFd != logFd) ::close(errorFd);
 }
 
 bool ChildProcess::Running() {
@@ -153,7 +168,8 @@ int ChildProcess::Wait(std::chrono::milliseconds deadline) {
 
 void ChildProcess::Terminate() {
     if (!Running()) return;
-    ::kill(pid_, SIGTERM);
+    // The whole group: a program started through a shell goes with it.
+    ::kill(-pid_, SIGTERM);
     if (!WaitUntil([this] { return !Running(); }, std::chrono::seconds(5))) {
         ::kill(-pid_, SIGKILL);
         ::kill(pid_, SIGKILL);
@@ -165,8 +181,10 @@ void ChildProcess::Terminate() {
 ChildProcess::~ChildProcess() {
     Terminate();
     ::unlink(logPath_.c_str());
+    if (!errorPath_.empty()) ::unlink(errorPath_.c_str());
 }
 
 std::string ChildProcess::Output() const { return ReadFile(logPath_); }
+std::string ChildProcess::Errors() const { return errorPath_.empty() ? std::string() : ReadFile(errorPath_); }
 
 }  // namespace tarvo::test

@@ -53,11 +53,16 @@ private:
     std::string path_;
 };
 
-// A program started with argv (argv[0] is the path), its output captured in a file.
-// Terminated (SIGTERM, then SIGKILL) when the object goes away.
+// A program started with argv (argv[0] is the path) in a process group of its own, its
+// output captured in a file. The group is terminated (SIGTERM, then SIGKILL) when the
+// object goes away.
 class ChildProcess {
 public:
-    explicit ChildProcess(std::vector<std::string> argv, std::vector<std::string> extraEnv = {});
+    enum class Streams { Joined, Separate };
+    // Joined: Output() has standard output and error together; Separate: Output() has
+    // standard output and Errors() standard error.
+    explicit ChildProcess(std::vector<std::string> argv, std::vector<std::string> extraEnv = {},
+                          Streams streams = Streams::Joined);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -68,12 +73,14 @@ public:
     int Wait(std::chrono::milliseconds deadline = std::chrono::seconds(10));
     void Terminate();
     std::string Output() const;  // stdout and stderr so far
+    std::string Errors() const;  // stderr so far, with Streams::Separate
 
 private:
     pid_t pid_ = -1;
     int status_ = -1;
     bool reaped_ = false;
     std::string logPath_;
+    std::string errorPath_;
 };
 
 }  // namespace tarvo::test

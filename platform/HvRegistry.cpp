@@ -1,5 +1,7 @@
 #include "HvRegistry.h"
 
+#include "HvLogging.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -17,7 +19,12 @@ QString RegistryPath() {
 
 HvRegistry::HvRegistry() : HvRegistry(RegistryPath()) {}
 
-HvRegistry::HvRegistry(const QString& iniPath) : path_(iniPath), ini_(iniPath) {}
+HvRegistry::HvRegistry(const QString& iniPath) : path_(iniPath), ini_(iniPath) {
+    qCDebug(lcShell, "settings file \"%s\": %s", qUtf8Printable(iniPath),
+            ini_.Exists()            ? "read"
+            : ini_.Error().isEmpty() ? "not found"
+                                     : "unreadable");
+}
 
 QString HvRegistry::Error() const {
     if (ini_.Error().isEmpty()) return {};

@@ -1,6 +1,9 @@
 #include "HvLaunchParams.h"
 
 #include "HvIniFile.h"
+#include "HvLogging.h"
+
+#include <QFileInfo>
 
 #include <climits>
 #include <cstdint>
@@ -135,6 +138,16 @@ QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& se
         if (QString error = ApplyCfgFile(settings); !error.isEmpty()) return error;
         if (QString error = ApplySwitch(argument, settings); !error.isEmpty()) return error;
     }
+    // What start-up made of the switches and the file; communities and passwords stay out.
+    const HvSNMPSecurity& s = settings.Security;
+    qCDebug(lcShell, "device file \"%s\": %s", qUtf8Printable(CfgFileName()),
+            QFileInfo(CfgFileName()).isFile() ? "present" : "not found");
+    qCDebug(lcShell, "agent %s port %u, version %u (0 SNMPv1, 1 SNMPv2c, 3 SNMPv3)", settings.Device.Address.c_str(),
+            settings.Device.Port, s.Version);
+    if (s.Version == 3 || cfgVersionText_ == u"3")
+        qCDebug(lcShell, "SNMPv3 user \"%s\", level %d, authentication %d, privacy %d, context \"%s\"",
+                s.SecurityName.c_str(), s.SecurityLevel, s.AuthProtocol, s.PrivProtocol,
+                settings.Scope.ContextName.c_str());
     return {};
 }
 

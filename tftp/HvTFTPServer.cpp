@@ -1,5 +1,6 @@
 #include "HvTFTPServer.h"
 
+#include "HvLogging.h"
 #include "HvException.h"
 #include "HvTFTPFile.h"
 
@@ -75,6 +76,7 @@ void HvTFTPServer::Start(const std::string& root, int port) {
         throw HvException(HvTFTPMsg::SocketFailureText(err, port), HvTFTPMsg::SocketFailed);
     }
     msg_.LocalPort = listen_.Port();
+    qCDebug(lcTftp, "listening on %s:%d, root \"%s\"", bindAddress_.c_str(), msg_.LocalPort, root_.c_str());
 }
 
 void HvTFTPServer::StartWith(HvTFTPFileSource& source, int port, int boundSocket) {
@@ -125,7 +127,11 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     // A progress handler that runs an event loop must not start a second creation.
     if (creating_) return;
     auto request = HvTFTPPacket::ParseRequest(datagram);
-    if (!request) return;
+    if (!request) {
+        qCDebug(lcTftp, "unreadable request from %s:%d dropped", HvTFTPSocket::AddressText(from).c_str(),
+                ntohs(from.sin_port));
+        return;
+    }
     msg_.SetCode(HvTFTPMsg::Connected);
     msg_.Mode = request->Opcode;
     msg_.FileName = request->FileName;

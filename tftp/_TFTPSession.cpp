@@ -1,5 +1,6 @@
 #include "_TFTPSession.h"
 
+#include "HvLogging.h"
 #include "HvTFTPFile.h"
 
 #include <QPointer>
@@ -44,6 +45,11 @@ void _TFTPSession::Report(int code, const std::string& text) {
     }
     msg_.SetCode(code);
     if (!text.empty()) msg_.Text = text;
+    if (code != HvTFTPMsg::Transferring)
+        qCDebug(lcTftp, "session %d (%s \"%s\", %s:%d): %s, %lld bytes", msg_.SessionNumber,
+                msg_.Mode == HvTFTPMsg::ReadRequest ? "read" : "write", msg_.FileName.c_str(),
+                msg_.RemoteAddress.c_str(), msg_.RemotePort, msg_.Text.c_str(),
+                static_cast<long long>(msg_.TotalBytes));
     if (setup_.OnProgress) {
         ++inHandler_;
         setup_.OnProgress(setup_.Form, msg_, Cancel);

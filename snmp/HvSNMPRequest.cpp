@@ -180,11 +180,14 @@ HvSNMPRequest::Pdu HvSNMPRequest::PrepareSet(const std::string& columns, const s
     return pdu;
 }
 
-void HvSNMPRequest::Report(int code, const std::string& message) {
+void HvSNMPRequest::Report(int code, const std::string& message, int errorIndex) {
     ++ErrorCount;
     HvSNMPError error;
     error.Code = code;
     error.Message = message;
+    error.ErrorIndex = errorIndex;
+    error.AgentAddress = Address;
+    error.AgentPort = Port;
     error.Sequence = static_cast<std::int64_t>(ErrorCount);
     if (OnError) OnError(error);
 }
@@ -312,7 +315,7 @@ bool HvSNMPRequest::GetRow(std::uint8_t& ok, bool first) {
     const int code = TranslateStatus(reply.Status, &message);
     if (code != 0 && !(code == kNoSuchName && table)) {
         ok = 0;
-        Report(code, message);
+        Report(code, message, reply.ErrorIndex);
     }
     if (!table) {
         StoreScalars(pdu, reply.Vbs);
@@ -324,7 +327,7 @@ bool HvSNMPRequest::GetRow(std::uint8_t& ok, bool first) {
         return true;
     case Step::V1Error:
         ok = 0;
-        Report(code, message);
+        Report(code, message, reply.ErrorIndex);
         return false;
     case Step::NotIncreasing:
     case Step::TooManyRows:
@@ -349,7 +352,7 @@ bool HvSNMPRequest::SetVars(std::uint8_t& ok, bool readBack, const std::string& 
     const int code = TranslateStatus(reply.Status, &message);
     if (code != 0) {
         ok = 0;
-        Report(code, message);
+        Report(code, message, reply.ErrorIndex);
     }
     if (!readBack) return false;
     StoreScalars(pdu, reply.Vbs);

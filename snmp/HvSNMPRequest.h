@@ -100,7 +100,7 @@ private:
     Pdu BuildPdu(int kind);
     Pdu PrepareSet(const std::string& columns, const std::vector<std::string>* valueSource, HvSnmpTarget& target);
     void ApplySelection(const std::string& columns, const std::vector<std::string>* valueSource);
-    void Report(int code, const std::string& message);
+    void Report(int code, const std::string& message, int errorIndex = 0);
     std::string Base(int index) const;
     void StoreScalars(const Pdu& sent, const std::vector<HvVb>& vbs);
     Step WalkStep(const Pdu& sent, const std::vector<HvVb>& vbs, int code);

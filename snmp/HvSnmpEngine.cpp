@@ -1,6 +1,7 @@
 #include "HvSnmpEngine.h"
 
 #include "HvEngineIdProbe.h"
+#include "HvLogging.h"
 #include "HvMessages.h"
 #include "HvValueText.h"
 
@@ -38,6 +39,8 @@ constexpr int UsmNotInTimeWindow = 1411;
 constexpr int UsmAddressError = 1414;
 constexpr int MpUnsupportedModel = -1402;
 constexpr int MpInvalidMessage = -1405;
+constexpr int MpUnavailableContext = -1416;
+constexpr int MpUnknownContext = -1417;
 
 int FromLibError(int e) {
     switch (e) {
@@ -74,6 +77,58 @@ int FromLibError(int e) {
     default:
         return HvSnmpEngine::StatusGeneralError;
     }
+}
+
+// A report names its problem by the counter it carries. The library has one error for both
+// context counters, so they are told apart here.
+int ReportStatus(netsnmp_pdu* pdu) {
+    static const oid kContextCounters[] = {1, 3, 6, 1, 6, 3, 12, 1};
+    const netsnmp_variable_list* v = pdu->variables;
+    const size_t prefix = OID_LENGTH(kContextCounters);
+    if (v && v->name_length == prefix + 2 && std::equal(kContextCounters, kContextCounters + prefix, v->name)) {
+        if (v->name[prefix] == REPORT_snmpUnavailableContexts_NUM) return MpUnavailableContext;
+        if (v->name[prefix] == REPORT_snmpUnknownContexts_NUM) return MpUnknownContext;
+    }
+    return FromLibError(snmpv3_get_report_type(pdu));
+}
+
+// Whether the library dropped what it read because it could not decode it.
+bool IsUnreadable(int libError) {
+    switch (libError) {
+    case SNMPERR_BAD_PARSE:
+    case SNMPERR_BAD_VERSION:
+    case SNMPERR_ASN_PARSE_ERR:
+    case SNMPERR_INVALID_MSG:
+    case SNMPERR_USM_PARSEERROR:
+    case SNMPERR_DECRYPTION_ERR:
+    case SNMPERR_USM_DECRYPTIONERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* KindName(HvPduKind kind) {
+    return kind == HvPduKind::Get ? "get" : kind == HvPduKind::GetNext ? "get-next" : "set";
+}
+
+// "192.0.2.10:161" or "[2001:db8::1]:161", as a user writes it.
+QString PeerText(const std::string& address, std::uint16_t port) {
+    const QString host = QString::fromStdString(address);
+    return (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(port);
+}
+
+QString PeerText(const HvSnmpTarget& t) { return PeerText(t.Address, t.Port); }
+
+// The security in use, without any secret.
+QString SecurityText(const HvSnmpTarget& t) {
+    if (t.Version != 3) return t.Version == 1 ? QStringLiteral("v2c") : QStringLiteral("v1");
+    static const char* const kLevels[] = {"noAuthNoPriv", "authNoPriv", "authPriv"};
+    const int level = t.SecurityLevel >= 1 && t.SecurityLevel <= 3 ? t.SecurityLevel - 1 : 0;
+    return QStringLiteral("v3 user \"%1\" %2%3")
+        .arg(QString::fromStdString(t.SecurityName), QLatin1String(kLevels[level]),
+             t.ContextName.empty() ? QString()
+                                   : QStringLiteral(" context \"%1\"").arg(QString::fromStdString(t.ContextName)));
 }
 
 int SessionError(void* handle) {
@@ -247,6 +302,7 @@ T* DupBytes(const std::string& s) {
 
 struct HvSnmpEngine::Session {
     std::string peerKey;  // address/port, for the engine-ID cache
+    std::string peer;     // address:port for messages
     void* handle = nullptr;
     bool async = false;
     bool v3 = false;
@@ -397,6 +453,7 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
     s->async = async;
     s->v3 = v3;
     s->peerKey = t.Address + "/" + std::to_string(t.Port);
+    s->peer = PeerText(t).toStdString();
     s->agent = agent;
     s->agentLength = agentLength;
     s->securityName = t.SecurityName;
@@ -500,8 +557,12 @@ int HvSnmpEngine::StartExchange(Session& s, HvPduKind kind, const std::vector<Hv
                              reinterpret_cast<void*>(static_cast<std::intptr_t>(id))) == 0) {
         const int st = SessionError(s.handle);
         snmp_free_pdu(pdu);
+        qCDebug(lcSnmp, "#%ld %s to %s could not be sent", id, KindName(kind), qUtf8Printable(PeerText(t)));
         return st;
     }
+    qCDebug(lcSnmp, "#%ld %s of %zu variable(s) sent to %s (%s); waiting %.2f s a try, %d tries", id, KindName(kind),
+            vbs.size(), qUtf8Printable(PeerText(t)), qUtf8Printable(SecurityText(t)), t.Timeout / 100.0,
+            (t.Retries < 0 ? 0 : t.Retries) + 1);
     return StatusOk;
 }
 
@@ -523,6 +584,7 @@ void HvSnmpEngine::Discover(Session& s) {
     s.probeId = ++nextProbeId;
     s.probeTriesLeft = target.Retries < 0 ? 0 : target.Retries;
     s.probeTimeoutMs = std::max<long>(10, static_cast<long>(target.Timeout) * 10);
+    qCDebug(lcSnmp, "SNMPv3 engine-ID discovery sent to %s", qUtf8Printable(PeerText(target)));
     SendProbe(s);
     if (s.async && socketsChanged_) socketsChanged_();
 }
@@ -548,9 +610,12 @@ void HvSnmpEngine::PollProbe(Session& s) {
         if (n < 0 && (errno == EINTR || errno == ECONNREFUSED)) continue;
         if (n < 0) break;
         HvEngineIdProbe::Report report;
-        if (!HvEngineIdProbe::Parse(std::string_view(buffer, static_cast<size_t>(n)), report) ||
-            report.MessageId != s.probeId || report.EngineId.empty())
+        if (!HvEngineIdProbe::Parse(std::string_view(buffer, static_cast<size_t>(n)), report)) {
+            ++unreadable_;
+            qCDebug(lcSnmp, "unreadable answer to the engine-ID discovery of %s dropped", s.peer.c_str());
             continue;
+        }
+        if (report.MessageId != s.probeId || report.EngineId.empty()) continue;
         set_enginetime(reinterpret_cast<const u_char*>(report.EngineId.data()),
                        static_cast<u_int>(report.EngineId.size()), report.Boots, report.Time, TRUE);
         EndProbe(s);
@@ -560,6 +625,7 @@ void HvSnmpEngine::PollProbe(Session& s) {
     if (std::chrono::steady_clock::now() < s.probeDeadline) return;
     if (s.probeTriesLeft > 0) {
         --s.probeTriesLeft;
+        qCDebug(lcSnmp, "no answer yet to the engine-ID discovery of %s, sending it again", s.peer.c_str());
         SendProbe(s);
         return;
     }
@@ -572,9 +638,12 @@ void HvSnmpEngine::OnDiscovered(Session& s, int status, const std::string& engin
     waiting.swap(s.waiting);
     if (status == StatusOk) {
         engineIds_[s.peerKey] = engineId;
+        answeredDiscovery_.insert(s.peerKey);
         ApplyEngineId(s, engineId);
+        qCDebug(lcSnmp, "engine ID of %s: %s", s.peer.c_str(), HvHexText(engineId).c_str());
     } else {
         s.discovery = Session::Discovery::Unknown;
+        qCDebug(lcSnmp, "no engine ID from %s (status %d)", s.peer.c_str(), status);
     }
     for (long id : waiting) {
         auto it = exchanges_.find(id);
@@ -594,8 +663,9 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
     switch (op) {
     case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
         if (pdu->command == SNMP_MSG_REPORT) {
-            reply.Status = FromLibError(snmpv3_get_report_type(pdu));
+            reply.Status = ReportStatus(pdu);
             reply.Vbs = ex.sent;
+            qCDebug(lcSnmp, "#%ld report from %s (status %d)", id, qUtf8Printable(PeerText(ex.target)), reply.Status);
             if (reply.Status == UsmUnknownEngineId || reply.Status == UsmNotInTimeWindow)
                 ForgetEngineId(ex.session->peerKey);
         } else {
@@ -613,10 +683,18 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
                 reply.Status = static_cast<int>(pdu->errstat);
             // Nothing of a reply that cannot be trusted reaches the variables.
             if (reply.Status == StatusBadErrorStatus || reply.Status == StatusBadBindings) reply.Vbs = ex.sent;
+            qCDebug(lcSnmp, "#%ld answer from %s: error-status %ld, index %ld", id, qUtf8Printable(PeerText(ex.target)),
+                    pdu->errstat, pdu->errindex);
         }
         break;
+    case NETSNMP_CALLBACK_OP_RESEND:
+        qCDebug(lcSnmp, "#%ld no answer yet from %s, sending again", id, qUtf8Printable(PeerText(ex.target)));
+        return;
     case NETSNMP_CALLBACK_OP_TIMED_OUT:
     case NETSNMP_CALLBACK_OP_DISCONNECT:
+        if (!closing_)
+            qCDebug(lcSnmp, "#%ld no answer from %s after %d tries", id, qUtf8Printable(PeerText(ex.target)),
+                    (ex.target.Retries < 0 ? 0 : ex.target.Retries) + 1);
         reply.Status = closing_ ? StatusSessionDestroyed : StatusTimeout;
         reply.Vbs = ex.sent;
         // The agent may be restarting; a report about the old engine ID need not reach us.
@@ -627,7 +705,7 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
         reply.Vbs = ex.sent;
         break;
     default:
-        // RESEND, SEC_ERROR (a RECEIVED with the report follows) and CONNECT deliver nothing.
+        // SEC_ERROR (a RECEIVED with the report follows) and CONNECT deliver nothing.
         return;
     }
     Complete(id, std::move(reply));
@@ -639,6 +717,15 @@ void HvSnmpEngine::Complete(long id, HvSnmpReply reply) {
     it->second->finished = true;
     it->second->result = std::move(reply);
     if (it->second->session->async) ready_.push_back(id);
+}
+
+void HvSnmpEngine::Read(Session& s, void* fds) {
+    netsnmp_session* ss = snmp_sess_session(s.handle);
+    ss->s_snmp_errno = 0;
+    if (snmp_sess_read(s.handle, static_cast<fd_set*>(fds)) != 0 && IsUnreadable(ss->s_snmp_errno)) {
+        ++unreadable_;
+        qCDebug(lcSnmp, "unreadable message from %s dropped", s.peer.c_str());
+    }
 }
 
 void HvSnmpEngine::ForgetReady(long id) {
@@ -698,7 +785,7 @@ void HvSnmpEngine::PumpUntil(Session& s, const std::function<bool()>& done) {
         if (block) return;  // nothing outstanding on this session: the caller finishes the exchange
         const int n = select(numfds, &fds, nullptr, nullptr, &tv);
         if (n > 0)
-            snmp_sess_read(s.handle, &fds);
+            Read(s, &fds);
         else if (n == 0)
             snmp_sess_timeout(s.handle);
         else if (errno != EINTR)
@@ -774,7 +861,7 @@ void HvSnmpEngine::ProcessEvents() {
         int block = 1;
         snmp_sess_select_info(s->handle, &numfds, &fds, &tv, &block);
         timeval now{};
-        if (numfds > 0 && select(numfds, &fds, nullptr, nullptr, &now) > 0) snmp_sess_read(s->handle, &fds);
+        if (numfds > 0 && select(numfds, &fds, nullptr, nullptr, &now) > 0) Read(*s, &fds);
         snmp_sess_timeout(s->handle);
     }
     DeliverReady();
@@ -792,7 +879,7 @@ void HvSnmpEngine::ReadSocket(int fd) {
         fd_set fds;
         FD_ZERO(&fds);
         FD_SET(fd, &fds);
-        snmp_sess_read(s->handle, &fds);
+        Read(*s, &fds);
         break;
     }
     DeliverReady();

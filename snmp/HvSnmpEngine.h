@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,14 @@ public:
     bool HasAsyncWork() const;
     int PendingExchanges() const { return static_cast<int>(exchanges_.size()); }
 
+    // Diagnostics for callers that explain a time-out: datagrams received that were no
+    // readable SNMP message (garbled, another protocol or version), and whether an agent
+    // answered an SNMPv3 engine-ID discovery at some time in this process.
+    int UnreadableReplies() const { return unreadable_; }
+    bool AnsweredDiscovery(const std::string& address, std::uint16_t port) const {
+        return answeredDiscovery_.count(address + "/" + std::to_string(port)) != 0;
+    }
+
     // Closes every session; outstanding exchanges complete with StatusSessionDestroyed.
     void CloseAll();
 
@@ -94,6 +103,7 @@ private:
     void DeliverReady();
     void PumpUntil(Session& s, const std::function<bool()>& done);
     void HandleCallback(int op, snmp_pdu* pdu, long id);
+    void Read(Session& s, void* fds);
     friend int HvSnmpEngineCallback(int op, snmp_session* session, int reqid, snmp_pdu* pdu, void* magic);
 
     bool initialised_ = false;
@@ -103,6 +113,8 @@ private:
     std::map<long, std::unique_ptr<Exchange>> exchanges_;
     std::deque<long> ready_;                        // finished asynchronous exchanges not yet handed to their caller
     std::map<std::string, std::string> engineIds_;  // "address/port" -> discovered engine ID
+    std::set<std::string> answeredDiscovery_;       // "address/port", kept when an engine ID is forgotten
+    int unreadable_ = 0;
     std::function<void()> socketsChanged_;
     std::function<void()> workChanged_;
 };

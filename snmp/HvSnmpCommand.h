@@ -26,6 +26,17 @@ struct HvSnmpCommand {
                                std::string (*environment)(const char* name) = nullptr);
     static const char* Usage();
 
+    // The text the framework reads as exactly the value `text` means for `syntax` (numbers
+    // range-checked, time ticks and dates in full form, hex without separators). Raises
+    // std::invalid_argument with what the syntax expects; the framework's own reading is
+    // lenient and would send something else for a mistyped value.
+    static std::string StrictValue(std::uint32_t syntax, const std::string& text);
+    // The syntax name as written on the command line, and all of them for messages.
+    static std::string SyntaxName(std::uint32_t syntax);
+    static std::string SyntaxList();
+    // `text` in double quotes, with control characters escaped.
+    static std::string Quoted(const std::string& text);
+
     // The list the request works on.
     HvSNMPVarList MakeList() const;
 
@@ -37,6 +48,7 @@ struct HvSnmpCommand {
     };
 
     bool Help = false;
+    bool Version = false;  // --version
     Kind Command = Kind::Get;
     HvSNMPDevice Device;
     HvSNMPScope Scope;

@@ -1,8 +1,11 @@
 // The tarvo-snmp command line: options onto settings records, items onto a list.
 #include "HvSnmpCommand.h"
+#include "HvValueText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 using namespace HvSyntax;
@@ -79,6 +82,189 @@ TEST(CommandLineTest, SecretsMayComeFromTheEnvironment) {
     EXPECT_EQ(c.Security.AuthProtocol, 3);
     const HvSnmpCommand v2 = HvSnmpCommand::Parse({"h", "get", "1.3:integer"}, &SecretEnvironment);
     EXPECT_EQ(v2.Security.ReadCommunity, "fromenv-comm");
+}
+
+// What the framework puts on the wire for a set value, in one comparable text.
+std::string Wire(std::uint32_t syntax, const std::string& text) {
+    HvSNMPVar item;
+    item.Syntax = syntax;
+    item.Value = text;
+    const HvVb vb = HvLoadVb(item);
+    if (syntax == double_ || syntax == bcdatetime) {
+        double d = 0;
+        std::memcpy(&d, vb.Bytes.data(), sizeof d);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", d);
+        return buf;
+    }
+    switch (vb.Type) {
+    case HvVbType::Null:
+        return "NULL";
+    case HvVbType::Counter64:
+        return std::to_string(vb.U64);
+    case HvVbType::ObjectId:
+        return HvOidText(vb.Ids);
+    case HvVbType::OctetString:
+    case HvVbType::IpAddress:
+        return HvHexText(vb.Bytes);
+    default:
+        return std::to_string(vb.Int);
+    }
+}
+
+TEST(CommandLineTest, SetValuesAreCheckedStrictlyAndSentAsMeant) {
+    struct Good {
+        std::uint32_t syntax;
+        const char* text;
+        const char* wire;
+    };
+    const Good good[] = {
+        {integer, "-2147483648", "-2147483648"},
+        {integer, "+42", "42"},
+        {uinteger, "4294967295", "4294967295"},
+        {counter, "0", "0"},
+        {counter64, "18446744073709551615", "18446744073709551615"},
+        {timeticks, "2 days, 1:02:03.04", "17652304"},
+        {timeticks, "1 day 0:00:01.23", "8640123"},
+        {timeticks, "0:00:05", "500"},  // the framework alone reads no seconds without a "."
+        {timeticks, "4294967295", "4294967295"},
+        {boolean, "true", "1"},
+        {objectid, ".1.3.6.1.4.1", "1.3.6.1.4.1"},
+        {ipaddress, "192.0.2.10", "C000020A"},
+        {octetstr, "00 11 aa", "0011AA"},
+        {octetstr, "de:ad", "DEAD"},
+        {octetstr, "", ""},
+        {macaddress, "00:11:22:aa:bb:cc", "001122AABBCC"},
+        {macaddress, "00-11-22-AA-BB-CC", "001122AABBCC"},
+        {double_, "-2e3", "-2000"},
+        {datetime, "2024-3-1,13:30:0,+1:0", "07E803010D1E00002B0100"},  // the offset survives without tenths
+        {datetime, "2024-2-29,23:59:60.9", "07E8021D173B3C092B0000"},
+        {bcdatetime, "2024/03/01 01:30:00 PM", "45352.5625"},
+        {displaystr, "a=b:c", "613D623A63"},
+        {null, "", "NULL"},
+    };
+    for (const Good& g : good) {
+        SCOPED_TRACE(HvSnmpCommand::SyntaxName(g.syntax) + "=" + g.text);
+        EXPECT_EQ(Wire(g.syntax, HvSnmpCommand::StrictValue(g.syntax, g.text)), g.wire);
+    }
+
+    struct Bad {
+        std::uint32_t syntax;
+        const char* text;
+    };
+    const Bad bad[] = {
+        {integer, "abc"},
+        {integer, "7x"},
+        {integer, "1e3"},
+        {integer, "99999999999"},
+        {integer, "2147483648"},
+        {integer, ""},
+        {integer, " 5"},
+        {integer, "(NULL)"},
+        {uinteger, "-1"},
+        {guage, "4294967296"},
+        {counter64, "18446744073709551616"},
+        {timeticks, "1:2:3"},
+        {timeticks, "0:60:00"},
+        {timeticks, "1 day 24:00:00.00"},
+        {timeticks, "0:00:00.5"},
+        {timeticks, "4294967296"},
+        {timeticks, "500 days, 0:00:00.00"},
+        {boolean, "yes"},
+        {boolean, "1"},
+        {objectid, "1"},
+        {objectid, "1.3.x"},
+        {objectid, "3.1"},
+        {objectid, "1.40"},
+        {ipaddress, "256.1.1.1"},
+        {ipaddress, "1.2.3"},
+        {octetstr, "zz"},
+        {octetstr, "abc"},
+        {octetstr, "0 11"},
+        {macaddress, "XYZ"},
+        {macaddress, "0011223344"},
+        {macaddress, "00112233445566"},
+        {double_, "1.5x"},
+        {double_, "inf"},
+        {double_, ""},
+        {datetime, "2023-2-29,0:0:0.0"},
+        {datetime, "2024-13-1,0:0:0.0"},
+        {datetime, "2024-1-1,24:0:0.0"},
+        {datetime, "2024-1-1"},
+        {datetime, "2024-1-1,0:0:0.0,+15:0"},
+        {bcdatetime, "2024/02/30 00:00:00"},
+        {bcdatetime, "2024/01/01 13:00:00 PM"},
+        {bcdatetime, "24/01/01"},
+        {null, "x"},
+        {displaystr, "(NULL)"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(HvSnmpCommand::SyntaxName(b.syntax) + "=" + b.text);
+        EXPECT_THROW(HvSnmpCommand::StrictValue(b.syntax, b.text), std::invalid_argument);
+    }
+
+    // The message names the item, its syntax and the text; the command is refused whole.
+    try {
+        HvSnmpCommand::Parse({"-c", "w", "h", "set", "1.3.6.1.2.1.1.6:displaystr=ok", "1.3.6.1.2.1.1.7:integer=7x"},
+                             &NoEnvironment);
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(),
+                     "bad value for 1.3.6.1.2.1.1.7 (integer): \"7x\" is not a whole number from -2147483648 to "
+                     "2147483647");
+    }
+}
+
+TEST(CommandLineTest, SyntaxNamesAcceptTheUsualSpellings) {
+    const std::pair<const char*, std::uint32_t> names[] = {
+        {"guage", guage},       {"gauge", guage},         {"Gauge32", guage},
+        {"counter32", counter}, {"unsigned32", uinteger}, {"displaystr", displaystr},
+    };
+    for (const auto& [name, code] : names) {
+        SCOPED_TRACE(name);
+        const HvSnmpCommand c =
+            HvSnmpCommand::Parse({"-c", "r", "h", "get", std::string("1.3:") + name}, &NoEnvironment);
+        EXPECT_EQ(c.Items.at(0).Syntax, code);
+    }
+    // Part syntaxes live only inside octet strings; the refusal lists what there is.
+    try {
+        HvSnmpCommand::Parse({"-c", "r", "h", "get", "1.3:int8"}, &NoEnvironment);
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("unknown syntax \"int8\""), std::string::npos) << what;
+        EXPECT_NE(what.find("guage uinteger counter64"), std::string::npos) << what;
+        EXPECT_NE(what.find("gauge32"), std::string::npos) << what;
+    }
+}
+
+TEST(CommandLineTest, MissingCredentialsNameTheirOption) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"h", "get", "1.3:integer"}, "-c COMMUNITY or TARVO_SNMP_COMMUNITY"},
+        {{"-v", "3", "h", "get", "1.3:integer"}, "SNMPv3 needs a user: -u USER"},
+        {{"-v", "3", "-u", "u", "-a", "SHA", "h", "get", "1.3:integer"},
+         "SNMPv3 authNoPriv needs the authentication password: -A PASSWORD or TARVO_SNMP_AUTH_PASSWORD"},
+        {{"-v", "3", "-u", "u", "-A", "short", "-l", "authNoPriv", "h", "get", "1.3:integer"},
+         "authentication password (-A) is shorter than the 8 characters"},
+        {{"-v", "3", "-u", "u", "-A", "authpass1", "-x", "AES", "h", "get", "1.3:integer"},
+         "SNMPv3 authPriv needs the privacy password: -X PASSWORD or TARVO_SNMP_PRIV_PASSWORD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            HvSnmpCommand::Parse(c.args, &NoEnvironment);
+            ADD_FAILURE();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // -C alone is no read community; the write community follows -c unless given.
+    EXPECT_THROW(HvSnmpCommand::Parse({"-C", "w", "h", "get", "1.3:integer"}, &NoEnvironment), std::invalid_argument);
+    EXPECT_NO_THROW(HvSnmpCommand::Parse({"-v", "3", "-u", "u", "h", "get", "1.3:integer"}, &NoEnvironment));
 }
 
 TEST(CommandLineTest, MistakesAreRefusedWithoutEchoingSecrets) {

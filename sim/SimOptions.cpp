@@ -49,6 +49,7 @@ variables and behaviour, and a TFTP client for its file transfers.
   --scan-time MS          time refresh and scan commands take (default 800)
   --install-time MS       time a firmware installation takes (default 4000)
   --help                  show this text
+  --version               show the version
 )";
 }
 
@@ -108,6 +109,10 @@ bool SimOptions::Parse(int argc, char** argv, std::string& error, bool& help) {
         std::string opt = argv[i];
         if (opt == "--help" || opt == "-h") {
             help = true;
+            return true;
+        }
+        if (opt == "--version" || opt == "-V") {
+            version = true;
             return true;
         }
         if (i + 1 >= argc) {

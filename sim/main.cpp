@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
         std::fputs(SimOptions::Usage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("tarvo-sim %s\n", TARVO_VERSION);
+        return 0;
+    }
 
     std::string modelPath = options.modelFile.empty() ? ProgramDir() + "/tarvo-model.txt" : options.modelFile;
     std::string text;

@@ -19,9 +19,17 @@ const char* kUsage =
     "                    [/t<port>] [/c<context name>] [/d<context engine ID>] [/m<security model>]\n"
     "                    [/l<security level 0-2>] [/n<security name>] [/A<auth password>]\n"
     "                    [/P<priv password>] [/a<auth protocol>] [/p<priv protocol>]\n"
-    "Started by the network-management station for one access point. The switches from /t on\n"
-    "are taken for SNMPv3 only. Settings also come from <CfgDirectory><address>.cfg.\n"
-    "The registry file is $TARVO_REGISTRY (default /etc/tarvo/registry.ini).\n";
+    "       tarvo-module --help | --version\n"
+    "Started by the network-management station for one access point. /v chooses the SNMP\n"
+    "version: /v0 SNMPv1 (the default), /v1 SNMPv2c, /v3 SNMPv3. The switches from /t on are\n"
+    "taken for SNMPv3 only; with SNMPv1 and SNMPv2c the port comes from the \"AgentPort\" key of\n"
+    "the device's file <CfgDirectory><address>.cfg (default 161).\n"
+    "/l counts from 0 (0 noAuthNoPriv, 1 authNoPriv, 2 authPriv); /a 0 none, 1 MD5, 2 SHA,\n"
+    "3 to 6 SHA-224 to SHA-512;\n"
+    "/p 0 none, 1 DES, 3 AES-128, 19 AES-192, 20 AES-256.\n"
+    "The registry file is $TARVO_REGISTRY (default /etc/tarvo/registry.ini).\n"
+    "Diagnostics: QT_LOGGING_RULES=\"tarvo.*.debug=true\" writes the SNMP requests, the TFTP\n"
+    "sessions and the start-up settings to standard error.\n";
 }  // namespace
 
 int main(int argc, char** argv) {

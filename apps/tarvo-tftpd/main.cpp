@@ -30,11 +30,14 @@ void OnSignal(int) {
     [[maybe_unused]] ssize_t n = write(gSignalPipe[1], &c, 1);
 }
 
-int Usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s --root DIR [--port N] [--address A] [--timeout T] [--retries R] "
+// To standard output when asked for (status 0), to standard error after a mistake (status 2).
+int Usage(std::FILE* to) {
+    std::fprintf(to,
+                 "Usage: tarvo-tftpd --root DIR [--port N] [--address A] [--timeout T] [--retries R] "
                  "[--verbose]\n"
-                 "       %s --service [--control PATH] [--shared] [--idle-exit S] [--port N] [--address A]\n"
+                 "       tarvo-tftpd --service [--control PATH] [--shared] [--idle-exit S] [--port N] [--address A]\n"
+                 "Serves and receives every file below DIR with the module's TFTP server, or, with\n"
+                 "--service, the transfers the modules announce.\n"
                  "  --port N       UDP port to listen on (default 69, 0 picks a free one)\n"
                  "  --address A    IPv4 address to listen on (default 0.0.0.0)\n"
                  "  --timeout T    answer time-out in units of 10 ms (default 1000)\n"
@@ -44,9 +47,10 @@ int Usage(const char* program) {
                  "  --control PATH the control socket (not with systemd, which hands both sockets over)\n"
                  "  --shared       accept the modules of every local user, not only our own\n"
                  "  --idle-exit S  end after S seconds without modules or transfers (default: never)\n"
-                 "  --ready-fd N   write \"ready\" (or \"error ERRNO TEXT\") to descriptor N once listening\n",
-                 program, program);
-    return 2;
+                 "  --ready-fd N   write \"ready\" (or \"error ERRNO TEXT\") to descriptor N once listening\n"
+                 "  --help         show this text\n"
+                 "  --version      show the version\n");
+    return to == stdout ? 0 : 2;
 }
 
 // The sockets systemd hands over (sd_listen_fds): the UDP port and the control socket, told
@@ -104,7 +108,7 @@ int RunService(QCoreApplication& app, int port, const std::string& address, cons
     InheritedSockets(options.UdpSocket, options.ControlSocket);
     if (options.ControlSocket < 0 && control.empty()) {
         Ready(readyFd, "error 0 (HvTFTP) The service needs --control PATH, or its sockets from systemd.");
-        return Usage(app.arguments().value(0).toLocal8Bit().constData());
+        return Usage(stderr);
     }
     // Every announced file and every transfer holds a descriptor.
     rlimit files{};
@@ -145,11 +149,16 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
+        if (arg == "--help" || arg == "-h") return Usage(stdout);
+        if (arg == "--version" || arg == "-V") {
+            std::printf("tarvo-tftpd %s\n", TARVO_VERSION);
+            return 0;
+        }
         if (arg == "--verbose" || arg == "--service" || arg == "--shared") {
             (arg == "--verbose" ? verbose : arg == "--service" ? service : shared) = true;
             continue;
         }
-        if (!value) return Usage(argv[0]);
+        if (!value) return Usage(stderr);
         if (arg == "--root")
             root = value;
         else if (arg == "--address")
@@ -168,13 +177,13 @@ int main(int argc, char** argv) {
             ok = ParseInt(value, 3, 1023, readyFd);
         else
             ok = false;
-        if (!ok) return Usage(argv[0]);
+        if (!ok) return Usage(stderr);
         ++i;
     }
     // A file capability lends this program port 69, the devices' port, and no other.
     if (port != 69) HvTFTPSocket::DropCapabilities();
     if (service) return RunService(app, port, address, control, shared, timeout, retries, idleExit, readyFd);
-    if (root.empty()) return Usage(argv[0]);
+    if (root.empty()) return Usage(stderr);
 
     HvTFTPServer server;
     server.SetBindAddress(address);

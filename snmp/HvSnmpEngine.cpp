@@ -560,9 +560,10 @@ int HvSnmpEngine::StartExchange(Session& s, HvPduKind kind, const std::vector<Hv
         qCDebug(lcSnmp, "#%ld %s to %s could not be sent", id, KindName(kind), qUtf8Printable(PeerText(t)));
         return st;
     }
-    qCDebug(lcSnmp, "#%ld %s of %zu variable(s) sent to %s (%s); waiting %.2f s a try, %d tries", id, KindName(kind),
-            vbs.size(), qUtf8Printable(PeerText(t)), qUtf8Printable(SecurityText(t)), t.Timeout / 100.0,
-            (t.Retries < 0 ? 0 : t.Retries) + 1);
+    const int tries = (t.Retries < 0 ? 0 : t.Retries) + 1;
+    qCDebug(lcSnmp, "#%ld %s of %zu variable(s) sent to %s (%s); waiting %.2f s a try, %d %s", id, KindName(kind),
+            vbs.size(), qUtf8Printable(PeerText(t)), qUtf8Printable(SecurityText(t)), t.Timeout / 100.0, tries,
+            tries == 1 ? "try" : "tries");
     return StatusOk;
 }
 
@@ -693,8 +694,8 @@ void HvSnmpEngine::HandleCallback(int op, snmp_pdu* pdu, long id) {
     case NETSNMP_CALLBACK_OP_TIMED_OUT:
     case NETSNMP_CALLBACK_OP_DISCONNECT:
         if (!closing_)
-            qCDebug(lcSnmp, "#%ld no answer from %s after %d tries", id, qUtf8Printable(PeerText(ex.target)),
-                    (ex.target.Retries < 0 ? 0 : ex.target.Retries) + 1);
+            qCDebug(lcSnmp, "#%ld no answer from %s after %d %s", id, qUtf8Printable(PeerText(ex.target)),
+                    (ex.target.Retries < 0 ? 0 : ex.target.Retries) + 1, ex.target.Retries > 0 ? "tries" : "try");
         reply.Status = closing_ ? StatusSessionDestroyed : StatusTimeout;
         reply.Vbs = ex.sent;
         // The agent may be restarting; a report about the old engine ID need not reach us.

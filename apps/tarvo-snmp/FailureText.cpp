@@ -45,8 +45,9 @@ std::string PeerText(const std::string& address, std::uint16_t port) {
 std::string FailureText(const HvSNMPError& error, const HvSnmpCommand& command, const HvSNMPRequest& request,
                         int unreadableBefore) {
     const std::string peer = PeerText(request.Address, request.Port);
+    const int count = request.Retries < 0 ? 1 : request.Retries + 1;
     const std::string tries =
-        std::to_string(request.Retries < 0 ? 1 : request.Retries + 1) + " tries of " + Seconds(request.Timeout);
+        std::to_string(count) + (count == 1 ? " try of " : " tries of ") + Seconds(request.Timeout);
     const std::string framework = std::to_string(error.Code) + " " + error.Message;
     const HvSnmpEngine& engine = HvSnmpEngine::Instance();
     const std::string user = "user \"" + request.SecurityName + "\" at " + peer;

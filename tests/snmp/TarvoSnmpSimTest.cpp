@@ -220,16 +220,17 @@ TEST_F(TarvoSnmpSimTest, ErrorsCarryTheirContext) {
         {{"-v", "3", "-u", "admin", "-a", "SHA", peer, "get", kSysName + ":displaystr"},
          2,
          "tarvo-snmp: SNMPv3 authNoPriv needs the authentication password: -A PASSWORD or TARVO_SNMP_AUTH_PASSWORD\n"},
-        {v3({"-X", "wrongpriv1", "-t", "0.3", peer, "get", kSysName + ":displaystr"}), 1,
+        // The discovery must be answered in time for the silence after it to tell.
+        {v3({"-X", "wrongpriv1", "-t", "1", peer, "get", kSysName + ":displaystr"}), 1,
          "tarvo-snmp: -306 (SNMPv3USM) Decryption error! (" + peer +
              " answers, but not to the encrypted request: check the privacy password -X and protocol -x)\n"},
         {v3({"-X", "adminpriv1", "-n", "nope", peer, "get", kSysName + ":displaystr"}), 1,
          "tarvo-snmp: -216 (SNMPv3) Unknown Context! (context \"nope\" at " + peer + ")\n"},
-        {{"-c", "rdcomm", "-t", "0.2", "-r", "0", "127.0.0.1:" + std::to_string(garbage.Port()), "get",
+        {{"-c", "rdcomm", "-t", "1", "-r", "0", "127.0.0.1:" + std::to_string(garbage.Port()), "get",
           kSysName + ":displaystr"},
          1,
          "tarvo-snmp: bad reply from 127.0.0.1:" + std::to_string(garbage.Port()) +
-             ": what came back is no SNMP message this program can read (1 tries of 0.2 s)\n"},
+             ": what came back is no SNMP message this program can read (1 try of 1 s)\n"},
     };
     for (const Case& c : cases) {
         for (const char* mode : {"", "--async"}) {
@@ -267,6 +268,15 @@ TEST_F(TarvoSnmpSimTest, DiagnosticsShowTheRequestsAndNoSecret) {
         EXPECT_EQ(v3.err.find(secret), std::string::npos) << secret;
         EXPECT_EQ(v2.err.find(secret), std::string::npos) << secret;
     }
+    // An agent that does not answer: the request waiting on it is named while it waits.
+    const ToolRun silent = Tool({"-c", "nobody", "-t", "0.2", Agent(), "get", kSysName + ":displaystr"}, rules);
+    EXPECT_EQ(silent.exitCode, 1);
+    for (const std::string line :
+         {"get of 1 variable(s) sent to " + Agent() + " (v2c); waiting 0.20 s a try, 2 tries",
+          "no answer yet from " + Agent() + ", sending again", "no answer from " + Agent() + " after 2 tries"})
+        EXPECT_NE(silent.err.find(line), std::string::npos) << silent.err;
+    EXPECT_EQ(silent.err.find("nobody"), std::string::npos) << silent.err;
+
     // Off by default.
     EXPECT_EQ(Tool({"-c", "rdcomm", Agent(), "get", kSysName + ":displaystr"}).err, "");
 }

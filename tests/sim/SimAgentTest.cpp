@@ -49,30 +49,38 @@ size_t Lines(const std::string& s) {
 class Sim {
 public:
     explicit Sim(std::vector<std::string> extra = {}, const std::string& stateDir = {})
-        : port_(FreeUdpPort()), control_(dir_.File("control")) {
-        std::vector<std::string> argv = {std::string(SIM_BIN_DIR) + "/tarvo-sim",
-                                         "--listen",
-                                         Address(),
-                                         "--control",
-                                         control_,
-                                         "--apply-quiet",
-                                         "300",
-                                         "--discard-quiet",
-                                         "300",
-                                         "--reboot-quiet",
-                                         "300",
-                                         "--scan-time",
-                                         "0",
-                                         "--install-time",
-                                         "0"};
-        if (!stateDir.empty()) {
-            argv.push_back("--state");
-            argv.push_back(stateDir);
+        : control_(dir_.File("control")) {
+        // A port found free can be taken by another process before the simulator binds it;
+        // the simulator then ends, and another port is tried.
+        bool up = false;
+        for (int attempt = 0; attempt < 3 && !up; ++attempt) {
+            port_ = FreeUdpPort();
+            std::vector<std::string> argv = {std::string(SIM_BIN_DIR) + "/tarvo-sim",
+                                             "--listen",
+                                             Address(),
+                                             "--control",
+                                             control_,
+                                             "--apply-quiet",
+                                             "300",
+                                             "--discard-quiet",
+                                             "300",
+                                             "--reboot-quiet",
+                                             "300",
+                                             "--scan-time",
+                                             "0",
+                                             "--install-time",
+                                             "0"};
+            if (!stateDir.empty()) {
+                argv.push_back("--state");
+                argv.push_back(stateDir);
+            }
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            process_ = std::make_unique<ChildProcess>(argv);
+            // Up once the control channel takes connections: its file exists a moment earlier.
+            up = WaitUntil([&] { return !process_->Running() || Control("") != "error cannot connect"; }, 10s) &&
+                 process_->Running();
         }
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        process_ = std::make_unique<ChildProcess>(argv);
-        bool up = WaitUntil([&] { return access(control_.c_str(), F_OK) == 0 || !process_->Running(); }, 10s);
-        EXPECT_TRUE(up && process_->Running()) << "exit " << process_->Wait(0ms) << ": " << process_->Output();
+        EXPECT_TRUE(up) << "exit " << process_->Wait(0ms) << ": " << process_->Output();
     }
 
     std::string Address() const { return "udp:127.0.0.1:" + std::to_string(port_); }
@@ -141,7 +149,7 @@ public:
 
 private:
     TempDir dir_;
-    int port_;
+    int port_ = 0;
     std::string control_;
     std::unique_ptr<ChildProcess> process_;
 };

@@ -86,6 +86,13 @@ TEST(CrossCheck, EveryPageVariableExistsInTheModelWithItsTypeAndAccess) {
             if (auto it = model.find(oid); it != model.end()) found.push_back(&it->second);
             for (auto it = model.upper_bound(oid); it != model.end() && StartsWith(it->first, oid); ++it)
                 found.push_back(&it->second);
+            // A row the device adds at run time (rules, entries) is a cell of a column the
+            // model holds with other rows.
+            if (found.empty() && oid.size() > 1) {
+                const SimOid column(oid.begin(), oid.end() - 1);
+                for (auto it = model.upper_bound(column); it != model.end() && StartsWith(it->first, column); ++it)
+                    if (it->first.size() == oid.size()) found.push_back(&it->second);
+            }
             ASSERT_FALSE(found.empty()) << "not in the model";
             const std::set<SimType> types = TypesFor(def->Syntax);
             const bool writes = (def->Access & writeonly) != 0;

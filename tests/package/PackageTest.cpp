@@ -74,8 +74,8 @@ TEST_F(PackageTest, InstallsIntoAScratchRootSetsUpThePortAndRemovesCleanly) {
     std::string text = ReadFile(messages);
     text.replace(text.find("SNMP request timed out!"), 23, "timed out, as installed!");
     WriteFile(messages, text);
-    EXPECT_NE(Command({root + "/usr/bin/tarvo-snmp", "-t", "1", "-r", "0", "127.0.0.1:" + std::to_string(FreeUdpPort()),
-                       "get", "1.3.6.1.2.1.1.5:displaystr"},
+    EXPECT_NE(Command({root + "/usr/bin/tarvo-snmp", "-c", "public", "-t", "1", "-r", "0",
+                       "127.0.0.1:" + std::to_string(FreeUdpPort()), "get", "1.3.6.1.2.1.1.5:displaystr"},
                       1)
                   .find("(SNMPClass) timed out, as installed!"),
               std::string::npos);

@@ -308,5 +308,5 @@ private:
     bool lastTransferWasGet_ = false;
     std::string certificate_, key_, languagePack_;
     std::map<uint32_t, int64_t> mailInternal_;  // the internal mail server's values while another provider is chosen
-    std::set<std::string> rogueSeen_;  // BSSIDs a rogue-AP scan has reported
+    std::set<std::string> rogueSeen_;           // BSSIDs a rogue-AP scan has reported
 };

@@ -32,6 +32,7 @@ SimDevice::SimDevice(SimVariables shipped, SimTimings timings, SimTftp tftp, std
     AddMaintenanceFeature();
     AddWirelessFeature();
     AddSecurityFeature();
+    AddLanRadioFeature();
 
     pending_ = shipped_;
     CaptureTemplates();

@@ -258,6 +258,11 @@ private:
     void FillArrayMembers();
     int DoArpAction(const SimValue& v);
 
+    // LAN addressing and the radio's advanced settings (SimFeatureLanRadio.cpp).
+    void AddLanRadioFeature();
+    int LanRadioConsistency(const SimProposal& p, size_t& index) const;
+    void LanRules(const SimWrite& w);
+
     // Administration and time (SimFeatureMaintenance.cpp).
     void AddMaintenanceFeature();
     void MaintenanceRules(const SimWrite& w);

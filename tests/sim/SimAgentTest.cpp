@@ -1168,3 +1168,67 @@ TEST(SimAgent, SecurityServicesFollowTheirSettings) {
     EXPECT_EQ(sim.Held(E + "3.15.2.4.1.2.8"), "64|192.168.0.8");
     EXPECT_NE(sim.Value(E + "3.15.2.4.1.2.9").find("No Such Instance"), std::string::npos);
 }
+
+TEST(SimAgent, LanAddressingAndAdvancedRadioSettingsKeepToWhatTheDeviceRuns) {
+    const std::string L = E + "2.1.1.1.1.", Source = L + "1.1", Address = L + "2.1", Mask = L + "3.1",
+                      Gateway = L + "4.1", R = E + "2.1.3.3.1.1.1.", Band = R + "34.1";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> before;  // control-channel values
+        std::vector<std::string> args;
+        const char* reason;  // nullptr: accepted
+    } cases[] = {
+        {"a host of its subnet", {}, {Address, "a", "192.168.0.60", Gateway, "a", "0.0.0.0"}, nullptr},
+        {"the network address", {}, {Address, "a", "192.168.0.0"}, "inconsistentValue"},
+        {"the broadcast address", {}, {Address, "a", "192.168.0.255"}, "inconsistentValue"},
+        {"a mask with a hole", {}, {Mask, "a", "255.0.255.0"}, "inconsistentValue"},
+        {"a gateway of another subnet", {}, {Gateway, "a", "192.168.1.1"}, "inconsistentValue"},
+        {"a new subnet with its gateway",
+         {},
+         {Address, "a", "10.1.2.3", Mask, "a", "255.0.0.0", Gateway, "a", "10.0.0.1"},
+         nullptr},
+        {"any address under DHCP", {}, {Source, "i", "2", Address, "a", "0.0.0.0"}, nullptr},
+        {"back to static with that address", {}, {Source, "i", "1"}, "inconsistentValue"},
+        {"beacon interval 24", {}, {R + "17.1", "i", "24"}, "wrongValue"},
+        {"beacon interval 500", {}, {R + "17.1", "i", "500"}, nullptr},
+        {"DTIM 16", {}, {R + "18.1", "i", "16"}, "wrongValue"},
+        {"user limit 65", {}, {E + "3.2.1.1.2.1", "i", "65"}, "wrongValue"},
+        {"ACK time-out 63 on 2.4 GHz", {{Band, "2|0"}}, {R + "31.1", "i", "63"}, "wrongValue"},
+        {"ACK time-out 64 on 2.4 GHz", {{Band, "2|0"}}, {R + "31.1", "i", "64"}, nullptr},
+        {"ACK time-out 50 on 5 GHz", {{Band, "2|1"}}, {R + "31.1", "i", "50"}, nullptr},
+        {"ACK time-out 201 on 5 GHz", {{Band, "2|1"}}, {R + "31.1", "i", "201"}, "wrongValue"},
+        {"data rate 5.5 on 2.4 GHz", {{Band, "2|0"}}, {R + "11.1", "s", "5.5"}, nullptr},
+        {"data rate 5.5 on 5 GHz", {{Band, "2|1"}}, {R + "11.1", "s", "5.5"}, "wrongValue"},
+        {"the best data rate", {{Band, "2|1"}}, {R + "11.1", "s", "Best(up to 54)"}, nullptr},
+        {"a multicast rate of the list", {}, {R + "45.1", "s", "5.5"}, nullptr},
+        {"a multicast rate of the other band", {}, {R + "44.1", "s", "5.5"}, "wrongValue"},
+    };
+    Sim sim;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [oid, v] : c.before)
+            ASSERT_EQ(sim.Control("set " + oid + "|" + v), "ok");
+        Result r = sim.Snmp("snmpset", c.args);
+        if (c.reason)
+            EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+        else
+            EXPECT_EQ(r.status, 0) << r.output;
+    }
+
+    // A new static address is held at once but taken into use only when activated; a device
+    // on DHCP then takes its server's lease.
+    const std::string Apply = E + "4.2.3.0";
+    ASSERT_TRUE(sim.Set(
+        {Source, "i", "1", Address, "a", "192.168.0.60", Mask, "a", "255.255.255.0", Gateway, "a", "192.168.0.1"}));
+    EXPECT_EQ(sim.Value(Address), "192.168.0.60");
+    EXPECT_EQ(sim.Control("log").find("LAN address"), std::string::npos);
+    ASSERT_TRUE(sim.Set({Apply, "i", "1"}));
+    ASSERT_TRUE(sim.WaitAnswering());
+    EXPECT_NE(sim.Control("log").find("LAN address 192.168.0.60 in use (static)"), std::string::npos);
+    ASSERT_TRUE(sim.Set({Source, "i", "2"}));
+    EXPECT_EQ(sim.Value(Address), "192.168.0.60");
+    ASSERT_TRUE(sim.Set({Apply, "i", "1"}));
+    ASSERT_TRUE(sim.WaitAnswering());
+    EXPECT_EQ(sim.Value(Address), "192.168.0.120");
+    EXPECT_NE(sim.Control("log").find("LAN address 192.168.0.120 in use (DHCP)"), std::string::npos);
+}

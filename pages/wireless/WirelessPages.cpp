@@ -1,10 +1,12 @@
 #include "WirelessPages.h"
 
+#include "TFM_LanCfg.h"
 #include "TFM_Wirless.h"
 
 const std::vector<HvPageInfo>& WirelessPages() {
     static const std::vector<HvPageInfo> pages = {
         HvPageInfo::Of<TFM_Wirless>("hWirelessBand1Click"),
+        HvPageInfo::Of<TFM_LanCfg>("hLan1Click"),
     };
     return pages;
 }

@@ -1,6 +1,34 @@
 #include "HvStatusBar.h"
 
-HvStatusBar::HvStatusBar(QWidget* parent) : QStatusBar(parent), simpleLabel_(new QLabel(this)) {
+#include <QPainter>
+#include <QStyle>
+
+HvStatusText::HvStatusText(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void HvStatusText::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    setToolTip(text);
+    setAccessibleName(text);
+    // Painted at once: a deferred update would cost the idle main window an extra pass of the
+    // event loop at every poll, and a line written just before a page waits on the device is
+    // then already on the screen.
+    repaint();
+}
+
+QSize HvStatusText::sizeHint() const { return {fontMetrics().averageCharWidth() * 20, fontMetrics().height()}; }
+
+QSize HvStatusText::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+
+void HvStatusText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text_,
+                          foregroundRole());
+}
+
+HvStatusBar::HvStatusBar(QWidget* parent) : QStatusBar(parent), simpleLabel_(new HvStatusText(this)) {
     setSizeGripEnabled(false);
     simpleLabel_->setObjectName(QStringLiteral("SimpleText"));
     addWidget(simpleLabel_, 1);

@@ -6,6 +6,26 @@
 #include <QList>
 #include <QStatusBar>
 
+// The simple text. The main window rewrites it on every poll (the text carries the time), so
+// a new text only repaints this strip: unlike a QLabel it never asks the window to lay itself
+// out again, and a long text is cut at the edge (the whole text is the tool tip) instead of
+// widening the window.
+class HvStatusText : public QWidget {
+    Q_OBJECT
+public:
+    explicit HvStatusText(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+};
+
 class HvStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -22,7 +42,7 @@ public:
     bool IsPanel(const QObject* object) const;
 
 private:
-    QLabel* simpleLabel_;
+    HvStatusText* simpleLabel_;
     QList<QLabel*> panels_;
     bool simple_ = true;
 };

@@ -15,7 +15,9 @@ void HvLamp::SetColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;
     UpdateText();
-    update();
+    // Painted at once: a deferred update would cost the idle module an extra pass of the
+    // event loop at every blink.
+    repaint();
 }
 
 QString HvLamp::StateText() const {

@@ -212,8 +212,10 @@ bool AddBinding(netsnmp_pdu* pdu, const HvVb& vb) {
 bool SameVariables(const std::vector<HvVb>& got, const std::vector<HvVb>& asked) {
     if (got.size() != asked.size()) return false;
     std::vector<std::uint32_t> a, b;
-    for (size_t i = 0; i < got.size(); ++i)
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i].Oid == asked[i].Oid) continue;  // the usual case, without parsing
         if (!HvParseOid(got[i].Oid, a) || !HvParseOid(asked[i].Oid, b) || a != b) return false;
+    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -80,7 +81,26 @@ TEST(StatusBar, SimpleTextOrPanels) {
     EXPECT_EQ(first->width(), 120);
     bar.SetSimplePanel(true);
     EXPECT_FALSE(first->isVisible());
-    EXPECT_EQ(bar.findChild<QLabel*>("SimpleText")->text(), "Get OK!");
+    EXPECT_EQ(bar.findChild<HvStatusText*>("SimpleText")->text(), "Get OK!");
+}
+
+// A long line (a device's error text) is cut at the edge with the whole text as tool tip;
+// it never widens the window it sits in.
+TEST(StatusBar, ALongTextDoesNotWidenTheWindow) {
+    QMainWindow window;
+    auto* bar = new HvStatusBar;
+    window.setStatusBar(bar);
+    window.resize(300, 100);
+    window.show();
+    const int minimum = window.minimumSizeHint().width();
+    const QString text = QString(400, u'x');
+    bar->SetSimpleText(text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.minimumSizeHint().width(), minimum);
+    EXPECT_EQ(window.width(), 300);
+    auto* line = bar->findChild<HvStatusText*>("SimpleText");
+    EXPECT_EQ(line->text(), text);
+    EXPECT_EQ(line->toolTip(), text);
 }
 
 TEST(Dialogs, ScriptedAnswersAreUsedAndRecorded) {

@@ -5,11 +5,15 @@
 //
 //   module -> service   announce ID get|put PEER TIMEOUT RETRIES NAME   (+ the file)
 //                       withdraw ID
+//                       cancel ID                      (withdraw, and end its running transfers)
 //                       stored ID SESSION ok|fail      (answer to "store")
 //   service -> module   hello VERSION PORT             (on connecting)
 //                       ok ID  |  refused ID|- TEXT
 //                       report ID SESSION CODE MODE TOTAL LASTBLOCK RETRIES ADDRESS PORT TRANSFERMODE TEXT
 //                       store ID SESSION SIZE          (an upload is complete: put it in place)
+//
+// A cancelled transfer's device gets a TFTP ERROR; its end is reported as usual (-1114, or its
+// own end when its last block was already out), or with SESSION -1 when none was running.
 //
 // "get" means the device gets the file (a read request), "put" that it puts one. PEER is the
 // device's IPv4 address, or "*" for any.

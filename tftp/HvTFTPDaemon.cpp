@@ -207,6 +207,8 @@ void HvTFTPDaemon::HandleMessage(Client* client, const std::string& text, int fd
         Announce(client, f, fd);
     else if (f[0] == "withdraw" && f.size() == 2)
         Withdraw(client, f);
+    else if (f[0] == "cancel" && f.size() == 2)
+        Cancel(client, f);
     else if (f[0] == "stored" && f.size() == 4)
         Stored(client, f);
     else {
@@ -292,6 +294,39 @@ void HvTFTPDaemon::Withdraw(Client* client, const std::vector<std::string>& f) {
     }
     CloseAnnouncement(it->second);
     client->Announced.erase(it);
+    Send(client, HvTFTPControl::Join({"ok", f[1]}));
+}
+
+void HvTFTPDaemon::Cancel(Client* client, const std::vector<std::string>& f) {
+    long long number = 0;
+    auto it = HvTFTPControl::Number(f[1], 1, 0xffffffffLL, number)
+                  ? client->Announced.find(static_cast<std::uint32_t>(number))
+                  : client->Announced.end();
+    if (it == client->Announced.end()) {
+        Send(client, Refused(f[1], "(HvTFTP) Nothing of that number is announced."));
+        return;
+    }
+    const auto id = static_cast<std::uint32_t>(number);
+    const int mode = it->second.Mode;
+    // Taken back first, so that the device's retry is refused.
+    CloseAnnouncement(it->second);
+    client->Announced.erase(it);
+    std::vector<int> sessions;
+    for (const auto& [session, b] : bindings_)
+        if (b.Owner == client && b.Id == id) sessions.push_back(session);
+    bool running = false;
+    for (int session : sessions)
+        for (_TFTPSession* s : server_.Sessions())
+            if (s->Msg().SessionNumber == session && s->State() == _TFTPSession::Active) {
+                running = true;
+                s->CancelNow();
+                break;
+            }
+    // Without a transfer to report its end, the module hears of the cancel this way.
+    if (!running)
+        Send(client,
+             HvTFTPControl::Join({"report", f[1], "-1", std::to_string(HvTFTPMsg::Cancelled), std::to_string(mode), "0",
+                                  "-1", "0", "0.0.0.0", "0", "octet", HvTFTPMsg::TextFor(HvTFTPMsg::Cancelled)}));
     Send(client, HvTFTPControl::Join({"ok", f[1]}));
 }
 

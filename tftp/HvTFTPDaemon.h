@@ -90,6 +90,7 @@ private:
     void HandleMessage(Client* client, const std::string& text, int fd);
     void Announce(Client* client, const std::vector<std::string>& f, int fd);
     void Withdraw(Client* client, const std::vector<std::string>& f);
+    void Cancel(Client* client, const std::vector<std::string>& f);
     void Stored(Client* client, const std::vector<std::string>& f);
     void Send(Client* client, const std::string& message, bool droppable = false);
     void Drop(int fd);

@@ -113,6 +113,22 @@ void HvTFTPServer::Stop() {
         Destroy(s);
 }
 
+bool HvTFTPServer::Cancel(const std::string& fileName, int mode) {
+    expected_.Withdraw(fileName, mode);
+    QPointer<HvTFTPServer> alive(this);
+    bool running = false;
+    const std::vector<_TFTPSession*> snapshot = sessions_;
+    for (_TFTPSession* s : snapshot) {
+        // A report's handler may have destroyed the server, or ended another session.
+        if (!alive) return running;
+        if (std::find(sessions_.begin(), sessions_.end(), s) == sessions_.end()) continue;
+        if (s->State() != _TFTPSession::Active || s->Msg().Mode != mode || s->Msg().FileName != fileName) continue;
+        running = true;
+        s->CancelNow();
+    }
+    return running;
+}
+
 void HvTFTPServer::OnReadable() {
     QPointer<HvTFTPServer> alive(this);
     for (int i = 0; i < 64 && alive && listen_.IsOpen(); ++i) {

@@ -71,6 +71,10 @@ public:
     void Stop();
 
     HvTFTPAllowList& Expected() { return expected_; }
+    // Takes back the announcement of fileName in that direction, so that a retry is refused,
+    // and ends its running transfers at once (_TFTPSession::CancelNow). False when none was
+    // running: then no report follows.
+    bool Cancel(const std::string& fileName, int mode);
 
     bool IsListening() const { return listen_.IsOpen(); }
     // Why the listening socket could not be set up last (an errno value).

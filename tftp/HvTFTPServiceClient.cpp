@@ -245,6 +245,33 @@ void HvTFTPServiceClient::Withdraw(const std::string& fileName, int mode) {
     if (fd_ >= 0) Post(HvTFTPControl::Join({"withdraw", std::to_string(id)}));
 }
 
+void HvTFTPServiceClient::Cancel(const std::string& fileName, int mode) {
+    auto known = ids_.find({mode, fileName});
+    if (known == ids_.end() || fd_ < 0) {
+        ReportCancelled(fileName, mode);
+        return;
+    }
+    const std::uint32_t id = known->second;
+    ids_.erase(known);
+    Expected& e = expected_[id];
+    e.Cancelled = true;
+    // Unlinked now; a store the service asks for later finds nothing and is refused.
+    e.Staged.reset();
+    const bool running = !e.Running.empty();
+    Post(HvTFTPControl::Join({"cancel", std::to_string(id)}));
+    // Lost on the way: the running transfers were reported as ended with the connection.
+    if (fd_ < 0 && !running) ReportCancelled(fileName, mode);
+}
+
+void HvTFTPServiceClient::ReportCancelled(const std::string& fileName, int mode) {
+    HvTFTPMsg m;
+    m.SetCode(HvTFTPMsg::Cancelled);
+    m.Mode = mode;
+    m.FileName = fileName;
+    m.LocalPort = port_;
+    if (OnProgress) OnProgress(m);
+}
+
 bool HvTFTPServiceClient::AwaitAnswer(std::uint32_t id, std::string& refusal) {
     const std::string wanted = std::to_string(id);
     auto until = Clock::now() + kAnswerWait;
@@ -297,10 +324,11 @@ void HvTFTPServiceClient::Dispatch(const std::string& message) {
         return;
     }
     auto it = expected_.find(static_cast<std::uint32_t>(id));
-    if (f[0] == "report" && f.size() == 12 && it != expected_.end()) Report(it->second, f);
+    if (f[0] == "report" && f.size() == 12 && it != expected_.end()) Report(it, f);
 }
 
-void HvTFTPServiceClient::Report(Expected& e, const std::vector<std::string>& f) {
+void HvTFTPServiceClient::Report(std::map<std::uint32_t, Expected>::iterator it, const std::vector<std::string>& f) {
+    Expected& e = it->second;
     HvTFTPMsg m;
     m.SessionNumber = static_cast<std::int32_t>(NumberOr(f[2], -1));
     m.Code = static_cast<std::int32_t>(NumberOr(f[3], HvTFTPMsg::Undefined));
@@ -317,6 +345,7 @@ void HvTFTPServiceClient::Report(Expected& e, const std::vector<std::string>& f)
     auto& running = e.Running;
     running.erase(std::remove(running.begin(), running.end(), m.SessionNumber), running.end());
     if (m.Code == HvTFTPMsg::Connected || m.Code == HvTFTPMsg::Transferring) running.push_back(m.SessionNumber);
+    if (e.Cancelled && running.empty() && (m.Code == HvTFTPMsg::Success || m.Code < 0)) expected_.erase(it);
     if (OnProgress) OnProgress(m);
 }
 

@@ -54,6 +54,10 @@ public:
     void Announce(const std::string& folder, const std::string& fileName, int mode, const std::string& peer,
                   int timeout, int retries);
     void Withdraw(const std::string& fileName, int mode);
+    // Withdraws fileName and ends its running transfers: the device gets an ERROR, a staged
+    // upload goes. Their ends are reported as usual (-1114, or a download's own end when its
+    // last block was already out); with none running, one -1114 report with session -1.
+    void Cancel(const std::string& fileName, int mode);
 
     // Every report of the announced transfers, and -1110 for those running when the service
     // goes away.
@@ -65,6 +69,7 @@ private:
         std::string FileName;
         std::unique_ptr<HvTFTPFile> Staged;  // uploads: the file being received
         std::vector<int> Running;            // sessions reported and not yet ended
+        bool Cancelled = false;              // kept only until its transfers have ended
     };
 
     explicit HvTFTPServiceClient(int fd);
@@ -74,7 +79,8 @@ private:
     void OnReadable();
     void Dispatch(const std::string& message);
     void DispatchPending();
-    void Report(Expected& e, const std::vector<std::string>& f);
+    void Report(std::map<std::uint32_t, Expected>::iterator it, const std::vector<std::string>& f);
+    void ReportCancelled(const std::string& fileName, int mode);
     void Store(std::uint32_t id, const std::vector<std::string>& f);
     void Lost();
     void Post(const std::string& message);

@@ -153,3 +153,16 @@ void HvTFTPTransfers::Withdraw(const std::string& fileName, int mode) {
     if (server_) server_->Expected().Withdraw(fileName, mode);
     if (client_) client_->Withdraw(fileName, mode);
 }
+
+void HvTFTPTransfers::Cancel(const std::string& fileName, int mode) {
+    if (client_) {
+        client_->Cancel(fileName, mode);
+        return;
+    }
+    if (server_ && server_->Cancel(fileName, mode)) return;
+    HvTFTPMsg m;
+    m.SetCode(HvTFTPMsg::Cancelled);
+    m.Mode = mode;
+    m.FileName = fileName;
+    Deliver(m);
+}

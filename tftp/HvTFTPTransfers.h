@@ -49,6 +49,13 @@ public:
     // the fix; -1102/-1103 when the file cannot be read or no upload staged beside it.
     void Expect(const std::string& folder, const std::string& fileName, int mode, const std::string& peer);
     void Withdraw(const std::string& fileName, int mode);
+    // Withdraws fileName and ends its running transfers: the device gets a TFTP ERROR and
+    // stops at once, a staged upload goes (the user's file stays as it was). Every transfer
+    // ended reports -1114; one too far along to take back (its last block out) reports its own
+    // end; with none running, one -1114 report (session -1) follows at once or from the
+    // service. So exactly the reports that end the transfer come, never success and -1114
+    // for one session.
+    void Cancel(const std::string& fileName, int mode);
 
     std::function<void(const HvTFTPMsg& msg)> OnProgress;
 

@@ -201,15 +201,17 @@ void _TFTPSession::HandlePacket(std::span<const std::uint8_t> d, const sockaddr_
     if (n != expected && !wrapsToOne) return;
     deadline_.reset();
     LastBlockNumber = n;
+    // The acknowledged last block ends a download as a success, cancelled or not: the peer
+    // holds the whole file.
+    if (reading && LastBlockSent()) {
+        Report(HvTFTPMsg::Success);
+        return;
+    }
     if (Cancel) {
         Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Cancelled, kCancelled);
         return;
     }
     if (reading) {
-        if (msg_.LastBlockLength < static_cast<std::int32_t>(HvTFTPPacket::BlockSize)) {
-            Report(HvTFTPMsg::Success);  // the last, short block was acknowledged
-            return;
-        }
         SendNextBlock();
     } else {
         ReceiveBlock(n, HvTFTPPacket::Payload(d));
@@ -259,8 +261,19 @@ void _TFTPSession::FinishUpload(std::uint16_t block, bool ok) {
     Report(HvTFTPMsg::Success);
 }
 
+bool _TFTPSession::LastBlockSent() const {
+    return msg_.Mode == HvTFTPMsg::ReadRequest && msg_.LastBlockLength >= 0 &&
+           msg_.LastBlockLength < static_cast<std::int32_t>(HvTFTPPacket::BlockSize);
+}
+
+bool _TFTPSession::CancelNow() {
+    if (state_ != Active || LastBlockSent()) return false;
+    Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Cancelled, kCancelled);
+    return true;
+}
+
 bool _TFTPSession::OnTick(Clock::time_point now) {
-    if (Cancel) {
+    if (Cancel && !LastBlockSent()) {
         Fail(HvTFTPPacket::ErrNotDefined, HvTFTPMsg::Cancelled, kCancelled);
         return true;
     }

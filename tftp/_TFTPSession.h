@@ -59,6 +59,11 @@ public:
     // gives up: the caller removes it, then calls GiveUp.
     bool OnTick(Clock::time_point now);
     void GiveUp();
+    // Ends the transfer now: the peer gets an ERROR so that it stops at once, the handler a
+    // -1114 report. False when there is nothing left to take back: the session has ended, or
+    // it is a download whose last block is out (the peer may hold the whole file already),
+    // which ends as it would have.
+    bool CancelNow();
 
     int State() const { return state_; }
     // True while the progress handler runs for this session: the session cannot be
@@ -89,6 +94,7 @@ private:
     // The last block is stored and the file put in place (ok) or not: acknowledge or refuse.
     void FinishUpload(std::uint16_t block, bool ok);
     void Arm();
+    bool LastBlockSent() const;
 
     HvTFTPMsg msg_;
     Setup setup_;

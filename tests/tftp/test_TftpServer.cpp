@@ -162,6 +162,61 @@ TEST_F(TftpServerTest, CancelFromHandlerStopsAtNextPacket) {
     EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, -1114, 0}));
 }
 
+// A cancel ends a running transfer at once: the client hears an ERROR instead of waiting for
+// a deadline, the page -1114, and the same request again is refused. An upload leaves the
+// user's file as it was. A download whose last block is out completes instead (its client may
+// hold the whole file): never both.
+TEST(TftpCancel, EndsTheTransferAtOnceAndRefusesARetry) {
+    const struct {
+        const char* what;
+        int mode;
+        std::size_t size;  // of the file served
+        std::vector<int> codes;
+    } cases[] = {
+        {"download", RRQ, 2000, {1, 2, -1114, 0}},
+        {"upload", WRQ, 0, {1, 2, 2, -1114, 0}},
+        {"download at its last block", RRQ, 100, {1, 2, 3, 0}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TftpHarness h;
+        h.server.SetTiming(100000, 3);  // no deadline ends anything meanwhile
+        const std::string before = k.mode == RRQ ? Pattern(k.size) : "keep me";
+        WriteFile(h.root.File("f.bin"), before);
+        h.server.Expected().Announce("f.bin", k.mode);
+        TftpRawClient c;
+        c.Request(h.port, k.mode, "f.bin");
+        auto first = c.Receive();
+        ASSERT_TRUE(first);
+        if (k.mode == WRQ) {
+            c.Data(first->FromPort, 1, Pattern(512));
+            ASSERT_TRUE(c.Receive());
+        }
+        EXPECT_TRUE(h.server.Cancel("f.bin", k.mode));
+        if (k.size == 100) {
+            c.Ack(first->FromPort, 1);
+        } else {
+            auto error = c.Receive();
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->Opcode(), ERROR);
+            EXPECT_EQ(error->Field(), 0);
+        }
+        ASSERT_TRUE(h.WaitIdle());
+        EXPECT_EQ(h.Codes(), k.codes);
+        EXPECT_FALSE(h.server.Cancel("f.bin", k.mode)) << "nothing runs any more";
+
+        TftpRawClient again;
+        again.Request(h.port, k.mode, "f.bin");
+        auto refusal = again.Receive();
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->Opcode(), ERROR);
+        EXPECT_EQ(refusal->Field(), 2);
+        ASSERT_TRUE(h.WaitIdle());
+        EXPECT_EQ(ReadFile(h.root.File("f.bin")), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.root.Path()), {}), 1);
+    }
+}
+
 // An upload that ends half-way, whatever the reason, leaves the user's file as it was and no
 // temporary file behind.
 TEST(TftpUpload, UnfinishedUploadKeepsTheOldFile) {

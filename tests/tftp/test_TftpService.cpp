@@ -239,6 +239,9 @@ TEST_F(TftpServiceTest, HostileControlMessagesLeaveRunningTransfersAlone) {
          "refused\t7\t(HvTFTP) The file handed over cannot be written from its start."},
         {"withdraw\t1", {}, "refused\t1\t(HvTFTP) Nothing of that number is announced."},
         {"withdraw\t1", {readable}, "refused\t-\t(HvTFTP) Only an announcement carries a file."},
+        // Another module's transfer (the module's first announcement) is out of its reach.
+        {"cancel\t1", {}, "refused\t1\t(HvTFTP) Nothing of that number is announced."},
+        {"cancel\t-1", {}, "refused\t-1\t(HvTFTP) Nothing of that number is announced."},
         {"stored\t1\t0\tok", {}, "refused\t1\t(HvTFTP) No upload of that number waits to be stored."},
     };
     ControlClient hostile(service.Control());

@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 const HvLamp* g_defaultLamp = nullptr;
 }  // namespace
@@ -28,6 +30,11 @@ TFM_Waiting::TFM_Waiting(QWidget* parent)
     Timer1->setInterval(TickMs);
     connect(Timer1, &QTimer::timeout, this, &TFM_Waiting::Timer1Timer);
     Timer1->start();
+    connect(ui_->Bt_Cancel, &QPushButton::clicked, this, [this] {
+        ui_->Bt_Cancel->setEnabled(false);
+        // Taken out first: the handler may end the transfer, and with it this offer.
+        if (const auto cancel = std::exchange(cancel_, nullptr)) cancel();
+    });
 }
 
 TFM_Waiting::~TFM_Waiting() {
@@ -62,6 +69,19 @@ std::unique_ptr<TFM_Waiting> TFM_Waiting::ShowProgress(QWidget* parent, const QS
     note->setEnabled(true);
     return note;
 }
+
+void TFM_Waiting::OfferCancel(std::function<void()> cancel) {
+    cancel_ = std::move(cancel);
+    ui_->Bt_Cancel->setEnabled(true);
+    ui_->Bt_Cancel->show();
+}
+
+void TFM_Waiting::WithdrawCancel() {
+    cancel_ = nullptr;
+    ui_->Bt_Cancel->hide();
+}
+
+bool TFM_Waiting::OffersCancel() const { return ui_->Bt_Cancel->isVisibleTo(this) && ui_->Bt_Cancel->isEnabled(); }
 
 bool TFM_Waiting::DeviceAnswers() const { return DeviceLamp && DeviceLamp->IsLime(); }
 

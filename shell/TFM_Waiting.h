@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class HvLamp;
@@ -43,6 +44,12 @@ public:
     int HoldCount = 0;
     const HvLamp* DeviceLamp;  // may be null: the device then never counts as back
 
+    // A progress note of a file transfer offers to end it: the note's Cancel button runs
+    // `cancel` (once; the button is disabled then). WithdrawCancel hides the button again.
+    void OfferCancel(std::function<void()> cancel);
+    void WithdrawCancel();
+    bool OffersCancel() const;
+
     // One tick of the countdown.
     void Timer1Timer();
     // The close rule: refused while the count runs, allowed after three ticks waiting at 1.
@@ -61,4 +68,5 @@ private:
     std::unique_ptr<Ui::FM_Waiting> ui_;
     std::unique_ptr<HvSNMPRequest2Edits> rebootRequest_;
     QPointer<QWidget> progressOf_;  // the parent a progress note disabled
+    std::function<void()> cancel_;
 };

@@ -26,7 +26,7 @@ int SimDevice::Transfer(bool put, const std::string& server, const std::string& 
 void SimDevice::EndTransfer(bool ok, std::string data, const std::string& error) {
     if (!ok) {
         SimLog("TFTP transfer failed: " + error);
-        Log("SYSACT", "TFTP transfer of " + transferFile_ + " failed");
+        Log("SYSACT", "TFTP transfer of " + transferFile_ + " failed: " + error);
         return;
     }
     size_t bytes = data.size();

@@ -11,12 +11,37 @@
 #include "HvTftpVars.h"
 #include "TMainForm.h"
 
+#include "HvSNMPError.h"
+#include "TFM_Waiting.h"
+
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
+
+const QString HvFileTransfer::CancelledText = QStringLiteral("Transfer cancelled.");
+
+namespace {
+
+// The box layout below `layout` that holds w, and w's place in it.
+QBoxLayout* BoxHolding(QLayout* layout, const QWidget* w, int& index) {
+    if (!layout) return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) {
+            index = i;
+            return qobject_cast<QBoxLayout*>(layout);
+        }
+        if (QBoxLayout* inner = BoxHolding(item->layout(), w, index)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 HvFileTransfer::HvFileTransfer(HvPage* page, HvTftpService& tftp, const Controls& controls)
     : QObject(page), page_(page), tftp_(tftp), controls_(controls) {
@@ -32,9 +57,7 @@ HvFileTransfer::HvFileTransfer(HvPage* page, HvTftpService& tftp, const Controls
     command_->Request.Timeout = 15000;
     command_->BindComboBox(0, controls_.command);
     command_->SetStatusControl(page->StatusBar);
-    command_->OnSetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) {
-        if (const auto done = OnCommandDone) done(e);
-    };
+    command_->OnSetDone = [this](HvSNMPRequest2Controls&, const HvSNMPError& e) { OnCommand(e); };
     tftp_.OnProgress = [this](const HvTFTPMsg& msg) { OnTftp(msg); };
 }
 
@@ -76,18 +99,129 @@ bool HvFileTransfer::Start(const QString& path, int mode, const char* command) {
     size_ = mode == HvTFTPMsg::ReadRequest ? QFileInfo(path).size() : -1;
     tftp_.Expect(path.left(cut), fileName_, mode);
     started_.start();
+    mode_ = mode;
+    answer_.reset();
+    ended_ = false;
+    state_ = State::Moving;
+    ShowCancel();
 
     controls_.server->setText(controls_.server->text().trimmed());
     controls_.remoteFile->setText(fileName_);
     parameters_->Set(1, 1, {}, nullptr);
     kTftpCommandOptions.SelectIn(*controls_.command, command);
     command_->Set(1, 1, {}, nullptr);
+    // Refused before it went out (and reported): nothing moves.
+    if (!command_->Busy && state_ == State::Moving) {
+        state_ = State::Idle;
+        ShowCancel();
+    }
     return true;
+}
+
+bool HvFileTransfer::Cancel() {
+    if (state_ != State::Moving) return false;
+    state_ = State::Cancelling;
+    // The device's failure to answer is the cancel's doing, not news for a message box.
+    errorBox_ = command_->ErrorBox;
+    command_->ErrorBox = false;
+    ShowCancel();
+    // The end may be reported at once, from in here.
+    tftp_.Cancel(fileName_, mode_);
+    return true;
+}
+
+void HvFileTransfer::ShowCancel() {
+    const bool can = CanCancel();
+    if (!cancelButton_ && ProgressLabel && can) {
+        int index = 0;
+        QWidget* holder = ProgressLabel->parentWidget();
+        if (QBoxLayout* box = holder ? BoxHolding(holder->layout(), ProgressLabel, index) : nullptr) {
+            auto* button = new QPushButton(QStringLiteral("Cancel"), holder);
+            button->setObjectName(QStringLiteral("Bt_CancelTransfer"));
+            button->setAutoDefault(false);
+            box->insertWidget(index + 1, button, 0, Qt::AlignLeft);
+            connect(button, &QPushButton::clicked, this, [this] { Cancel(); });
+            cancelButton_ = button;
+        }
+    }
+    if (cancelButton_) cancelButton_->setVisible(can);
+    // A progress note disables the page, so it carries a button of its own.
+    for (TFM_Waiting* note : page_->findChildren<TFM_Waiting*>(Qt::FindDirectChildrenOnly)) {
+        if (can && note->isVisible())
+            note->OfferCancel([this] { Cancel(); });
+        else if (!can)
+            note->WithdrawCancel();
+    }
+}
+
+void HvFileTransfer::OnCommand(const HvSNMPError& e) {
+    switch (state_) {
+    case State::Cancelling:
+        // The TFTP side's end decides whether the transfer was cancelled or had completed.
+        answer_ = std::make_unique<HvSNMPError>(e);
+        return;
+    case State::Ending:
+        answer_ = std::make_unique<HvSNMPError>(e);
+        EndCancelled();
+        return;
+    case State::Moving:
+        // The device has finished with the file, one way or the other.
+        state_ = State::Idle;
+        ShowCancel();
+        break;
+    case State::Idle:
+        break;
+    }
+    if (const auto done = OnCommandDone) done(e);
+}
+
+void HvFileTransfer::TftpEnded(bool cancelled) {
+    if (state_ == State::Moving) {
+        state_ = State::Idle;
+        ShowCancel();
+        return;
+    }
+    if (state_ != State::Cancelling) return;
+    if (cancelled) {
+        state_ = State::Ending;
+        if (answer_) EndCancelled();
+        return;
+    }
+    // Too far along to be taken back: the transfer completed, and ends as usual.
+    state_ = State::Idle;
+    command_->ErrorBox = errorBox_;
+    if (answer_) {
+        const HvSNMPError e = *answer_;
+        answer_.reset();
+        if (const auto done = OnCommandDone) done(e);
+    }
+}
+
+void HvFileTransfer::EndCancelled() {
+    state_ = State::Idle;
+    command_->ErrorBox = errorBox_;
+    const HvSNMPError e = *answer_;
+    answer_.reset();
+    const QPointer<HvPage> page(page_);
+    const auto say = [this, page] {
+        if (!page) return;
+        page->StatusBar->SetSimpleText(CancelledText);
+        if (ProgressLabel) ProgressLabel->setText(CancelledText);
+    };
+    say();
+    if (const auto cancelled = OnCancelled)
+        cancelled();
+    else if (const auto done = OnCommandDone)
+        done(e);
+    // The page's own handling may have written its failure text meanwhile.
+    say();
 }
 
 void HvFileTransfer::OnTftp(const HvTFTPMsg& msg) {
     if (QString::fromStdString(msg.FileName) != fileName_) return;
-    if (msg.Code == HvTFTPMsg::Transferring || msg.Code == HvTFTPMsg::Success) {
+    // The record may change under us: a cancel from OnProgress reports the end from in there.
+    const int code = msg.Code;
+    if (code == HvTFTPMsg::Transferring || code == HvTFTPMsg::Success) {
         const int percent = size_ > 0 ? int(std::min<qint64>(100, msg.TotalBytes * 100 / size_)) : -1;
         if (ProgressLabel) {
             QString text = percent < 0 ? QStringLiteral("%1 bytes").arg(msg.TotalBytes)
@@ -100,7 +234,12 @@ void HvFileTransfer::OnTftp(const HvTFTPMsg& msg) {
         }
         if (OnProgress) OnProgress(msg.TotalBytes, percent);
     }
-    if (msg.Code == HvTFTPMsg::Success || msg.Code < 0) {
+    // One end per transfer: what a session still reports afterwards (a retry refused, the
+    // service confirming a cancel that came too late) does not end it a second time.
+    if ((code == HvTFTPMsg::Success || code < 0) && !ended_) {
+        ended_ = true;
+        const QPointer<HvFileTransfer> self(this);
         if (const auto end = OnTftpEnd) end(msg);
+        if (self) TftpEnded(code != HvTFTPMsg::Success);
     }
 }

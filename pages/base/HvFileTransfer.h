@@ -6,7 +6,13 @@
 //      transfer command tftpcommand ("Get", "Put", "putacl"; asynchronously, its outcome in
 //      the page's status line and then OnCommandDone).
 // Progress arrives from the TFTP service as bytes and, when the size is known, percent.
+// While the file moves, a Cancel button (beside ProgressLabel, and on the page's progress
+// note when one shows) ends the transfer on both sides: the device gets a TFTP ERROR and
+// stops, a partial upload goes, the announcement is taken back so that a retry is refused,
+// and once the device has answered the transfer command the page hears OnCancelled and the
+// status line says "Transfer cancelled.".
 // What follows the transfer (install commands, countdowns) stays with the page.
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -53,18 +59,50 @@ public:
     std::function<void(const HvSNMPError& outcome)> OnCommandDone;
     // Bytes moved so far and percent of the file (-1 when the size is unknown).
     std::function<void(qint64 bytes, int percent)> OnProgress;
-    // The TFTP side's end of the transfer: success or one of its errors.
+    // The TFTP side's end of the transfer, once: success or one of its errors (-1114 when
+    // cancelled).
     std::function<void(const HvTFTPMsg& msg)> OnTftpEnd;
     // Shows "<bytes> bytes (<percent>%)" while the transfer runs, when set, with the time
     // still needed at the rate so far (", about <n> s left") until the file is complete.
     QPointer<QLabel> ProgressLabel;
+
+    // Ends the running transfer on both sides. False when no transfer is moving. A download
+    // whose last block is already out ends as it would have: a transfer never ends both
+    // completed and cancelled.
+    bool Cancel();
+    bool CanCancel() const { return state_ == State::Moving; }
+    // Called, in place of OnCommandDone, once a cancelled transfer has ended on both sides
+    // (the device has answered the transfer command). Unset: OnCommandDone gets the answer.
+    std::function<void()> OnCancelled;
+    // The status line's (and ProgressLabel's) text for a cancelled transfer.
+    static const QString CancelledText;
+    // The Cancel button: made beside ProgressLabel when that is set; shown while the transfer
+    // can be cancelled.
+    QAbstractButton* CancelButton() const { return cancelButton_; }
 
     HvSNMPRequest2Edits& Parameters() { return *parameters_; }
     HvSNMPRequest2Edits& Command() { return *command_; }
     const QString& FileName() const { return fileName_; }
 
 private:
+    // Moving: from Start until the TFTP side has ended. Cancelling: cancel asked, the TFTP
+    // side's end not yet heard. Ending: cancelled there, the device's answer not yet heard.
+    enum class State { Idle, Moving, Cancelling, Ending };
+
     void OnTftp(const HvTFTPMsg& msg);
+    void OnCommand(const HvSNMPError& e);
+    void TftpEnded(bool cancelled);
+    void EndCancelled();
+    // The Cancel buttons follow CanCancel.
+    void ShowCancel();
+
+    State state_ = State::Idle;
+    int mode_ = 0;
+    // The device's answer, held while the TFTP side's end after a cancel is not yet known.
+    std::unique_ptr<HvSNMPError> answer_;
+    bool errorBox_ = true;
+    bool ended_ = true;  // the TFTP side's end has been heard
+    QPointer<QAbstractButton> cancelButton_;
 
     HvPage* page_;
     HvTftpService& tftp_;

@@ -38,3 +38,5 @@ void HvPageTftpServer::Expect(const QString& folder, const QString& fileName, in
 void HvPageTftpServer::Withdraw(const QString& fileName, int mode) {
     transfers_.Withdraw(fileName.toStdString(), mode);
 }
+
+void HvPageTftpServer::Cancel(const QString& fileName, int mode) { transfers_.Cancel(fileName.toStdString(), mode); }

@@ -17,6 +17,7 @@ public:
 
     void Expect(const QString& folder, const QString& fileName, int mode) override;
     void Withdraw(const QString& fileName, int mode) override;
+    void Cancel(const QString& fileName, int mode) override;
 
     HvTFTPTransfers& Transfers() { return transfers_; }
 

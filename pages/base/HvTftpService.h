@@ -18,6 +18,11 @@ public:
     virtual void Expect(const QString& folder, const QString& fileName, int mode) = 0;
     // Takes back what Expect allowed.
     virtual void Withdraw(const QString& fileName, int mode) = 0;
+    // Takes back what Expect allowed and ends a running transfer of it: the device gets a
+    // TFTP ERROR, a partial upload goes and the user's file stays. The end is reported as
+    // HvTFTPMsg::Cancelled, or as a success when the transfer had already gone too far to be
+    // taken back; never as both.
+    virtual void Cancel(const QString& fileName, int mode) = 0;
 
     // Every status report of the transfers (connected, bytes so far, success, errors).
     std::function<void(const HvTFTPMsg& msg)> OnProgress;

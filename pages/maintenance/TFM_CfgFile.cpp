@@ -51,6 +51,7 @@ void TFM_CfgFile::FormCreate() {
     transfer_->Command().Request.Timeout = 10000;
     transfer_->ProgressLabel = ui_->LA_Progress;
     transfer_->OnCommandDone = [this](const HvSNMPError& e) { TransferCommandDone(e); };
+    transfer_->OnCancelled = [this] { Guard([this] { TransferCancelled(); }); };
     upgrade_ = NewRequest(kUpgradeCommandVars, SVT_SV, false);
     upgrade_->Request.Timeout = 30000;
     upgrade_->BindComboBox(0, ui_->CB_UpgCom);
@@ -143,7 +144,27 @@ void TFM_CfgFile::TransferCommandDone(const HvSNMPError& e) {
     upgrade_->Set();
 }
 
+// The device was told "Configsave" along with the fetch; with nothing fetched it refuses it,
+// and that answer, not news after a cancel, ends the update quietly.
+void TFM_CfgFile::TransferCancelled() {
+    saving_ = false;
+    if (updating_ && upgrade_->Busy) {
+        cancelled_ = true;
+        upgrade_->ErrorBox = false;
+        return;
+    }
+    updating_ = false;
+    CloseProgress();
+}
+
 void TFM_CfgFile::UpgradeCommandDone(const HvSNMPError& e) {
+    if (cancelled_) {
+        cancelled_ = updating_ = false;
+        upgrade_->ErrorBox = true;
+        CloseProgress();
+        StatusBar->SetSimpleText(HvFileTransfer::CancelledText);
+        return;
+    }
     const QString command = ui_->CB_UpgCom->currentText();
     if (e.Code != 0) {
         const bool reboot = command == "Reboot";

@@ -33,6 +33,7 @@ private:
     void Bt_UploadClick();
     void TransferCommandDone(const HvSNMPError& e);
     void UpgradeCommandDone(const HvSNMPError& e);
+    void TransferCancelled();
     bool Start(const QString& path, int mode, const char* command);
     void OpenProgress();
     void CloseProgress();
@@ -44,5 +45,7 @@ private:
     std::unique_ptr<TFM_Waiting> progress_;
     bool updating_ = false;
     bool saving_ = false;
+    // An update's transfer was cancelled; its "Configsave" is still to be answered.
+    bool cancelled_ = false;
     QString savedAs_;  // the file the device was told to store
 };

@@ -65,6 +65,8 @@ void TFM_Firmware::FormCreate() {
     transfer_ = new HvFileTransfer(this, *tftp_, {ui_->Ed_TfpSrv, ui_->Ed_RemoteFile, ui_->CB_TfpCom});
     transfer_->ProgressLabel = ui_->LA_Progress;
     transfer_->OnCommandDone = [this](const HvSNMPError& e) { Guard([this, e] { TransferCommandDone(e); }); };
+    // Nothing was installed: the upload may simply be tried again.
+    transfer_->OnCancelled = [this] { ButtonOf(kind_)->setEnabled(true); };
     upgrade_ = NewRequest(kUpgradeCommandVars, SVT_SV, false);
     upgrade_->Request.Timeout = 30000;
     upgrade_->BindComboBox(0, ui_->CB_UpgCom);

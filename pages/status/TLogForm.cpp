@@ -60,6 +60,7 @@ TLogForm::TLogForm(QWidget* parent)
     ui_->setupUi(this);
     UseFormStatusBar(ui_->StatusBar1);
     OnClick(ui_->GetBtn, &TLogForm::GetBtnClick);
+    OnClick(ui_->Bt_CancelGet, &TLogForm::Bt_CancelGetClick);
     OnClick(ui_->Clear_Btn, &TLogForm::Clear_BtnClick);
     OnClick(ui_->CloseBtn, &TLogForm::CloseBtnClick);
     OnClick(ui_->Btn_SaveAs, &TLogForm::Btn_SaveAsClick);
@@ -141,12 +142,24 @@ void TLogForm::GetBtnClick() {
         return;
     }
     closable_ = false;
+    ui_->Bt_CancelGet->setEnabled(true);
+    ui_->Bt_CancelGet->show();
     target_->Set();
     if (!target_->Busy) EndFetch();  // refused before sending: already reported
 }
 
+// The device's upload, once begun, gets a TFTP ERROR and stops; the announcement goes, so that
+// a later one is refused. What the device answers then ends the fetch, without a message box.
+void TLogForm::Bt_CancelGetClick() {
+    if (closable_ || cancelled_) return;
+    cancelled_ = true;
+    ui_->Bt_CancelGet->setEnabled(false);
+    target_->ErrorBox = command_->ErrorBox = false;
+    tftp_->Cancel(kLogFileName, HvTFTPMsg::WriteRequest);
+}
+
 void TLogForm::TargetSet(const HvSNMPError& e) {
-    if (e.Code != 0) return EndFetch();
+    if (e.Code != 0 || cancelled_) return EndFetch();
     kGet.SelectIn(*ui_->GetCoBox, "get");
     command_->Set();
     if (!command_->Busy) EndFetch();
@@ -194,6 +207,13 @@ void TLogForm::LoadLog() {
 }
 
 void TLogForm::EndFetch() {
+    if (cancelled_) {
+        cancelled_ = false;
+        target_->ErrorBox = command_->ErrorBox = true;
+        // A log that arrived whole before the cancel took effect is shown all the same.
+        if (upload_ != Upload::Received) StatusBar->SetSimpleText(HvFileTransfer::CancelledText);
+    }
+    ui_->Bt_CancelGet->hide();
     closable_ = true;
     ui_->Clear_Btn->setEnabled(true);
     ui_->GetBtn->setEnabled(true);

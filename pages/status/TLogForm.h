@@ -2,7 +2,7 @@
 // Status \ View Log: the device's system log. The device cannot return it over SNMP, so the
 // page tells it the PC's address and a file name and asks it to upload the log by TFTP to the
 // module's file-transfer service, then shows the lines it received as time, type and message.
-// Clear empties the device's log. The page cannot close while a fetch runs.
+// Clear empties the device's log. The page cannot close while a fetch runs; Cancel ends it.
 #include "HvPage.h"
 #include "HvSystemLog.h"
 
@@ -42,6 +42,7 @@ protected:
 private:
     void FormCreate();
     void GetBtnClick();
+    void Bt_CancelGetClick();
     void Clear_BtnClick();
     void CloseBtnClick();
     void Btn_SaveAsClick();
@@ -66,6 +67,7 @@ private:
     // The upload of this fetch, as the TFTP service reports it.
     enum class Upload { None, Running, Received, Failed } upload_ = Upload::None;
     bool commandAnswered_ = false;
+    bool cancelled_ = false;
     std::vector<HvLogLine> lines_;
     QTimer searchDelay_;
 };

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,13 +24,17 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <set>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 using namespace tarvo::test;
+using namespace std::chrono_literals;
 using namespace HvSyntax;
 using namespace HvAccess;
 
@@ -301,6 +306,129 @@ TEST_F(BaseTest, FileTransferServesTheFileTheDeviceFetches) {
     dialogs.Clear();
     EXPECT_FALSE(transfer.Start("fw.bin", HvTFTPMsg::ReadRequest, "Get"));
     EXPECT_EQ(dialogs.Texts(), QStringList{"The file path is error."});
+}
+
+// A transfer cancelled from its Cancel button while it runs, each way and through each back
+// end. The device (the simulator's TFTP client) hears an ERROR and gives up at once, not at its
+// time-out; an upload leaves the user's file as it was and nothing beside it; the device's retry
+// is refused; the page hears OnCancelled once, its status line says so and the button goes. A
+// download whose last block is already out when the cancel comes completes instead, and is
+// reported as completed only.
+TEST_F(BaseTest, FileTransferCancelledWhileItRunsEndsOnBothSides) {
+    ASSERT_EQ(sim.Control("set " P "2.1.1.1.1.2.1|64|127.0.0.1"), "ok");
+    ASSERT_EQ(sim.Control("set " P "2.1.1.1.1.3.1|64|255.0.0.0"), "ok");
+    TestPage page(&Main());
+    TempDir folder;
+    // Far more than the device can fetch before the TFTP service hears of the cancel.
+    WriteFile(folder.File("fw.bin"), std::string(30 << 20, 'x'));
+    WriteFile(folder.File("small.bin"), "one block only");
+    const std::string oldConfig = "old configuration\n";
+    WriteFile(folder.File("retry.dcf"), "from a retry\n");
+    TempDir runtime, elsewhere;
+    HvTFTPTransfers::Settings& settings = HvTFTPTransfers::Configuration();
+    const HvTFTPTransfers::Settings saved = settings;
+    const struct {
+        HvTFTPTransfers::Way way;
+        std::string program, runtime;
+    } ways[] = {{HvTFTPTransfers::Way::UserService, BinDir() + "/tarvo-tftpd", runtime.Path()},
+                {HvTFTPTransfers::Way::OwnServer, folder.File("no-program"), folder.Path()}};
+    const struct {
+        const char* file;
+        int mode;
+        const char* command;
+        bool cancelled;
+    } cases[] = {
+        {"fw.bin", HvTFTPMsg::ReadRequest, "Get", true},
+        {"cfg.dcf", HvTFTPMsg::WriteRequest, "Put", true},
+        {"small.bin", HvTFTPMsg::ReadRequest, "Get", false},
+    };
+    for (const auto& w : ways) {
+        settings.Program = w.program;
+        settings.RuntimeDirectory = w.runtime;
+        for (const auto& k : cases) {
+            SCOPED_TRACE(w.program + " " + k.file);
+            WriteFile(folder.File("cfg.dcf"), oldConfig);
+            auto* row = new QWidget(&page);
+            auto* progress = new QLabel(row);
+            (new QHBoxLayout(row))->addWidget(progress);
+            HvPageTftpServer tftp(&page);
+            HvFileTransfer transfer(&page, tftp, {new QLineEdit(&page), new QLineEdit(&page), new QComboBox(&page)});
+            transfer.ProgressLabel = progress;
+            std::vector<int> ends;
+            transfer.OnTftpEnd = [&](const HvTFTPMsg& msg) { ends.push_back(msg.Code); };
+            int commandDone = 0, cancelled = 0;
+            transfer.OnCommandDone = [&](const HvSNMPError& e) {
+                EXPECT_EQ(e.Code, 0) << e.Message;
+                ++commandDone;
+            };
+            transfer.OnCancelled = [&] { ++cancelled; };
+            qint64 moved = 0;
+            bool clicked = false;
+            transfer.OnProgress = [&](qint64 bytes, int) {
+                moved = bytes;
+                if (clicked) return;
+                clicked = true;
+                ASSERT_TRUE(transfer.CancelButton());
+                // The one-block file may have arrived whole already.
+                if (k.cancelled) EXPECT_TRUE(transfer.CancelButton()->isVisibleTo(&page));
+                transfer.CancelButton()->click();
+            };
+            ASSERT_EQ(sim.Control("setlog clear"), "ok");
+            const int logLines = std::atoi(sim.Control("log").substr(3).c_str());
+            ASSERT_TRUE(transfer.Start(QString::fromStdString(folder.File(k.file)), k.mode, k.command));
+            EXPECT_EQ(tftp.Transfers().Using(), w.way);
+            ASSERT_TRUE(WaitUntil([&] { return commandDone + cancelled == 1 && !ends.empty(); }, 60s));
+            EXPECT_TRUE(clicked);
+            EXPECT_FALSE(transfer.CanCancel());
+            EXPECT_FALSE(transfer.CancelButton()->isVisibleTo(&page));
+            EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+            const std::string deviceLog = sim.Control("log");
+            const std::size_t newLines = std::count(deviceLog.begin(), deviceLog.end(), '\n') - logLines;
+            if (!k.cancelled) {
+                EXPECT_EQ(ends, std::vector<int>{HvTFTPMsg::Success});
+                EXPECT_EQ(commandDone, 1);
+                EXPECT_EQ(cancelled, 0);
+                EXPECT_NE(page.StatusBar->SimpleText(), HvFileTransfer::CancelledText);
+                EXPECT_EQ(newLines, 0u) << deviceLog;
+                continue;
+            }
+            EXPECT_EQ(ends, std::vector<int>{HvTFTPMsg::Cancelled});
+            EXPECT_EQ(cancelled, 1);
+            EXPECT_EQ(commandDone, 0);
+            EXPECT_EQ(page.StatusBar->SimpleText(), HvFileTransfer::CancelledText);
+            EXPECT_EQ(progress->text(), HvFileTransfer::CancelledText);
+            if (k.mode == HvTFTPMsg::ReadRequest) EXPECT_LT(moved, 30 << 20);
+            // The device's own account: its transfer failed on the ERROR, not at a time-out.
+            ASSERT_EQ(newLines, 1u) << deviceLog;
+            const std::string line = deviceLog.substr(deviceLog.rfind('\n') + 1);
+            EXPECT_NE(line.find(std::string("TFTP transfer of ") + k.file + " failed: "), std::string::npos) << line;
+            EXPECT_EQ(line.find("imeout"), std::string::npos) << line;
+
+            // The device tries again on its own: refused, and the user's file stays.
+            const std::string url = "tftp://127.0.0.1:" + std::to_string(HvPageTftpServer::Port) + "/" + k.file;
+            ChildProcess retry(k.mode == HvTFTPMsg::ReadRequest
+                                   ? std::vector<std::string>{"/usr/bin/curl", "-sS", "--tftp-no-options", "--max-time",
+                                                              "20", "-o", elsewhere.File("retry.bin"), url}
+                                   : std::vector<std::string>{"/usr/bin/curl", "-sS", "--tftp-no-options", "--max-time",
+                                                              "20", "-T", folder.File("retry.dcf"), url});
+            ASSERT_TRUE(WaitUntil([&] { return !retry.Running(); }, 30s));
+            EXPECT_NE(retry.Wait(), 0);
+            EXPECT_EQ(retry.Output().find("imeout"), std::string::npos) << retry.Output();
+            EXPECT_EQ(ReadFile(folder.File("cfg.dcf")), oldConfig);
+            std::set<std::string> left;
+            for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+                left.insert(e.path().filename().string());
+            EXPECT_EQ(left, (std::set<std::string>{"fw.bin", "small.bin", "cfg.dcf", "retry.dcf"}));
+        }
+        const std::string lock = w.runtime + "/tarvo-tftpd-" + std::to_string(HvPageTftpServer::Port) + ".sock.lock";
+        if (const int pid = std::atoi(ReadFile(lock).c_str()); pid > 0) {
+            ::kill(pid, SIGTERM);
+            const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_TRUE(WaitUntil([&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }));
+            ::close(fd);
+        }
+    }
+    settings = saved;
 }
 
 }  // namespace

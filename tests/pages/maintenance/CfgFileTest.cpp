@@ -1,15 +1,18 @@
 // Tools \ Configuration File against the simulated device over the real TFTP path: the device
 // stores its configuration in the file the user chose and restores it from a file, byte for
 // byte; the checks before any traffic, and what a refusing or silent device leaves.
+#include "HvFileTransfer.h"
 #include "HvStatusBar.h"
 #include "PageFixture.h"
 #include "TFM_CfgFile.h"
+#include "TFM_Waiting.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <filesystem>
+#include <set>
 
 using namespace tarvo::test;
 
@@ -120,6 +123,64 @@ TEST_F(CfgFileTest, SaveStoresTheDevicesFileAndUpdateRestoresIt) {
     EXPECT_EQ(sim.Control("get 1.3.6.1.2.1.1.5.0"), "ok 1.3.6.1.2.1.1.5.0|4|restored-ap|rw");
     // The file the device fetched is left as it was.
     EXPECT_EQ(ReadFile(changed), file);
+}
+
+// Cancelled from the progress note while the file moves: a save leaves the user's file as it
+// was and nothing beside it, an update leaves the device's configuration alone and restarts
+// nothing. The note goes, the page is usable again and says so, and no message box shows.
+// With TARVO_SCREENSHOT_DIR the note is saved while the file moves (scripts/demo --shots).
+TEST_F(CfgFileTest, ShotOfTheProgressNoteWhoseCancelLeavesFileAndDeviceAsTheyWere) {
+    OpenPage();
+    auto* transfer = page->findChild<HvFileTransfer*>();
+    ASSERT_TRUE(transfer);
+    bool clicked = false;
+    transfer->OnProgress = [&](qint64, int) {
+        if (clicked) return;
+        clicked = true;
+        auto* note = page->findChild<TFM_Waiting*>();
+        ASSERT_TRUE(note && note->isVisible() && note->OffersCancel());
+        if (const QString shots = qEnvironmentVariable("TARVO_SCREENSHOT_DIR"); !shots.isEmpty())
+            note->grab().save(shots + "/FM_Waiting-Transferring.png");
+        note->findChild<QPushButton*>("Bt_Cancel")->click();
+    };
+    const auto cancelled = [&] {
+        return WaitUntil([&] { return status->SimpleText() == HvFileTransfer::CancelledText && page->isEnabled(); },
+                         std::chrono::seconds(60)) &&
+               BindingsSettle();
+    };
+
+    const std::string kept = folder.File("kept.dcf");
+    WriteFile(kept, "the user's own\n");
+    Choose("Bt_SavBrw", kept);
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    Click("Bt_Upload");
+    ASSERT_TRUE(cancelled()) << status->SimpleText().toStdString();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+    EXPECT_EQ(ReadFile(kept), "the user's own\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    EXPECT_EQ(sim.SetLogLines(),
+              (std::vector<std::string>{"pdu 2", kP + "4.3.2.1.0|64|127.0.0.1", kP + "4.3.2.2.0|4|kept.dcf", "pdu 1",
+                                        kP + "4.3.2.4.0|2|3"}));
+
+    // Several blocks of lines the device would take: none of them arrives.
+    std::string lines;
+    while (lines.size() < 3000)
+        lines += "1.3.6.1.2.1.1.5.0|4|never-ap|rw\n";
+    WriteFile(folder.File("update.dcf"), lines);
+    Choose("Bt_Browse", folder.File("update.dcf"));
+    clicked = false;
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    Click("Bt_OK");
+    ASSERT_TRUE(cancelled()) << status->SimpleText().toStdString();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+    EXPECT_EQ(sim.Control("get 1.3.6.1.2.1.1.5.0"), "ok 1.3.6.1.2.1.1.5.0|4|tarvo-ap|rw");
+    // "Configsave" goes out with the fetch; the device, with nothing fetched, refuses it.
+    EXPECT_EQ(sim.SetLogLines(),
+              (std::vector<std::string>{"pdu 2", kP + "4.3.2.1.0|64|127.0.0.1", kP + "4.3.2.2.0|4|update.dcf", "pdu 1",
+                                        kP + "4.3.2.4.0|2|2", "pdu 1", kP + "4.3.2.5.0|2|3"}));
+    EXPECT_EQ(ReadFile(folder.File("update.dcf")), lines);
 }
 
 TEST_F(CfgFileTest, RefusedFilesAndSilentDevicesEndInTheFailureMessage) {

@@ -1,6 +1,7 @@
 // Tools \ Firmware & SSL against the simulated device over the real TFTP path: path checks
 // before any traffic, the firmware sequence up to the restart, the refused older image, and
 // the certificate-then-key order with its reboot reminder.
+#include "HvFileTransfer.h"
 #include "HvSslKeyRebootState.h"
 #include "HvStatusBar.h"
 #include "PageFixture.h"
@@ -134,6 +135,56 @@ TEST_F(FirmwareTest, FirmwareIsFetchedInstalledAndTheDeviceRestarted) {
     EXPECT_EQ(SslKeyRebootState, 2);
     EXPECT_TRUE(page->isEnabled());
     EXPECT_TRUE(Button("Bt_OK")->isEnabled());
+}
+
+// Cancelled while the device fetches: nothing is installed, the pressed button may be used
+// again, and the page says so without a message box. With TARVO_SCREENSHOT_DIR the page is
+// saved while the file moves (scripts/demo --shots).
+TEST_F(FirmwareTest, ShotOfARunningFetchWhoseCancelInstallsNothing) {
+    OpenPage();
+    WriteFile(folder.File("fw.bin"), Image("firmware", "9.99.999", 70000));
+    WriteFile(folder.File("cert.pem"),
+              "-----BEGIN CERTIFICATE-----\n" + std::string(3000, 'A') + "\n-----END CERTIFICATE-----\n");
+    auto* transfer = page->findChild<HvFileTransfer*>();
+    ASSERT_TRUE(transfer);
+    bool clicked = false;
+    transfer->OnProgress = [&](qint64, int) {
+        if (clicked) return;
+        clicked = true;
+        auto* cancel = Button("Bt_CancelTransfer");
+        ASSERT_TRUE(cancel && cancel->isVisibleTo(page));
+        if (const QString shots = qEnvironmentVariable("TARVO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            page->show();
+            page->grab().save(shots + "/FM_Firmware-Transferring.png");
+        }
+        cancel->click();
+    };
+    const struct {
+        const char* edit;
+        const char* file;
+        const char* button;
+    } cases[] = {{"Ed_UpgFile", "fw.bin", "Bt_OK"}, {"EDT_Certificate", "cert.pem", "Bt_CUpload"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        clicked = false;
+        Edit(k.edit)->setText(QString::fromStdString(folder.File(k.file)));
+        ASSERT_EQ(sim.Control("setlog clear"), "ok");
+        Button(k.button)->click();
+        ASSERT_TRUE(WaitUntil([&] { return status->SimpleText() == "Transfer cancelled."; }, std::chrono::seconds(60)))
+            << status->SimpleText().toStdString();
+        ASSERT_TRUE(BindingsSettle());
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+        EXPECT_EQ(Find<QLabel>(page, "LA_Progress")->text(), "Transfer cancelled.");
+        EXPECT_FALSE(Button("Bt_CancelTransfer")->isVisibleTo(page));
+        EXPECT_TRUE(Button(k.button)->isEnabled());
+        EXPECT_TRUE(page->isEnabled());
+        EXPECT_EQ(sim.SetLogLines(),
+                  (std::vector<std::string>{"pdu 2", kP + "4.3.2.1.0|64|127.0.0.1", kP + "4.3.2.2.0|4|" + k.file,
+                                            "pdu 1", kP + "4.3.2.4.0|2|2"}));
+    }
+    EXPECT_EQ(sim.Control("get " + kFirmwareOid), "ok " + kFirmwareOid + "|4|2.10.015|ro");
+    EXPECT_FALSE(Button("Bt_KUpload")->isEnabled());
 }
 
 TEST_F(FirmwareTest, AnOlderImageIsRefusedAndNothingRestarts) {

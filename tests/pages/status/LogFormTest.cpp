@@ -118,6 +118,40 @@ TEST_F(LogFormTest, CloseIsRefusedWhileAFetchRuns) {
     EXPECT_FALSE(page->isVisible());
 }
 
+// Cancel ends a fetch: the device is told nothing more, the page keeps the rows it had and is
+// idle again, without a message box.
+TEST_F(LogFormTest, CancelEndsTheFetch) {
+    OpenPage();
+    ASSERT_TRUE(WaitUntil([&] { return page->Closable(); }));
+    const int rows = list->topLevelItemCount();
+    ASSERT_GT(rows, 0);
+    auto* cancel = Find<QPushButton>(page, "Bt_CancelGet");
+    EXPECT_FALSE(cancel->isVisibleTo(page));
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    ASSERT_EQ(sim.Control("delay 300"), "ok");
+    Find<QPushButton>(page, "GetBtn")->click();
+    EXPECT_TRUE(cancel->isVisibleTo(page));
+    cancel->click();
+    ASSERT_TRUE(WaitUntil([&] { return page->Closable(); }));
+    ASSERT_EQ(sim.Control("delay 0"), "ok");
+    EXPECT_EQ(Status(), "Transfer cancelled.");
+    EXPECT_FALSE(cancel->isVisibleTo(page));
+    EXPECT_TRUE(Find<QPushButton>(page, "GetBtn")->isEnabled());
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+    EXPECT_EQ(list->topLevelItemCount(), rows);
+    EXPECT_FALSE(QFile::exists(LogFile()));
+    // The target was written; the upload command never went out.
+    EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 3", kLog + "4.0|64|127.0.0.1",
+                                                           kLog + "5.0|4|LogFile.RD", kLog + "6.0|2|0"}));
+    ASSERT_TRUE(BindingsSettle());
+
+    // The next fetch runs as usual.
+    Find<QPushButton>(page, "GetBtn")->click();
+    ASSERT_TRUE(WaitUntil([&] { return page->Closable(); }));
+    EXPECT_EQ(Status(), "Get OK.");
+    EXPECT_GT(list->topLevelItemCount(), 0);
+}
+
 // A file from an earlier fetch is never shown as the result of a fetch that failed.
 TEST_F(LogFormTest, FailedFetchesShowNothingOld) {
     Main();

@@ -57,6 +57,7 @@ std::unique_ptr<TFM_Waiting> TFM_Waiting::ShowProgress(QWidget* parent, const QS
     note->ui_->Label2->setText(line2);
     note->ui_->Label3->setText(line3);
     note->ui_->Label1->hide();
+    note->ui_->La_Time->hide();
     note->ui_->seconds->hide();
     note->OwnReboot = false;
     note->Timer1->stop();

@@ -147,13 +147,14 @@ TEST_F(FirmwareTest, ShotOfARunningFetchWhoseCancelInstallsNothing) {
               "-----BEGIN CERTIFICATE-----\n" + std::string(3000, 'A') + "\n-----END CERTIFICATE-----\n");
     auto* transfer = page->findChild<HvFileTransfer*>();
     ASSERT_TRUE(transfer);
-    bool clicked = false;
+    bool clicked = false, shot = false;
     transfer->OnProgress = [&](qint64, int) {
         if (clicked) return;
         clicked = true;
         auto* cancel = Button("Bt_CancelTransfer");
         ASSERT_TRUE(cancel && cancel->isVisibleTo(page));
-        if (const QString shots = qEnvironmentVariable("TARVO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        if (const QString shots = qEnvironmentVariable("TARVO_SCREENSHOT_DIR"); !shots.isEmpty() && !shot) {
+            shot = true;
             page->show();
             page->grab().save(shots + "/FM_Firmware-Transferring.png");
         }

@@ -1,21 +1,44 @@
 #include "HvStatusBar.h"
 
 #include <QPainter>
-#include <QStyle>
 
 HvStatusText::HvStatusText(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout_.setTextOption(option);
+    layout_.setCacheEnabled(true);
 }
 
 void HvStatusText::setText(const QString& text) {
     if (text == text_) return;
+    qsizetype same = 0;
+    while (same < text.size() && same < text_.size() && text[same] == text_[same])
+        ++same;
+    const qreal before = X(int(same));
     text_ = text;
+    LayOut();
     setToolTip(text);
     setAccessibleName(text);
     // Painted at once: a deferred update would cost the idle main window an extra pass of the
     // event loop at every poll, and a line written just before a page waits on the device is
     // then already on the screen.
-    repaint();
+    const int from = qMax(0, int(qMin(before, X(int(same)))) - 1);
+    repaint(QRect(from, 0, width() - from, height()));
+}
+
+void HvStatusText::LayOut() {
+    layout_.setFont(font());
+    layout_.setText(text_);
+    layout_.beginLayout();
+    QTextLine line = layout_.createLine();
+    if (line.isValid()) line.setLineWidth(1 << 20);
+    layout_.endLayout();
+}
+
+qreal HvStatusText::X(int position) const {
+    const QTextLine line = layout_.lineCount() > 0 ? layout_.lineAt(0) : QTextLine();
+    return line.isValid() ? contentsRect().left() + line.cursorToX(position) : 0;
 }
 
 QSize HvStatusText::sizeHint() const { return {fontMetrics().averageCharWidth() * 20, fontMetrics().height()}; }
@@ -23,9 +46,20 @@ QSize HvStatusText::sizeHint() const { return {fontMetrics().averageCharWidth() 
 QSize HvStatusText::minimumSizeHint() const { return {0, fontMetrics().height()}; }
 
 void HvStatusText::paintEvent(QPaintEvent*) {
+    if (layout_.lineCount() == 0) return;
     QPainter p(this);
-    style()->drawItemText(&p, contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text_,
-                          foregroundRole());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const QRect area = contentsRect();
+    const qreal top = area.top() + (area.height() - layout_.lineAt(0).height()) / 2;
+    layout_.draw(&p, QPointF(area.left(), top));
+}
+
+void HvStatusText::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        LayOut();
+        update();
+    }
 }
 
 HvStatusBar::HvStatusBar(QWidget* parent) : QStatusBar(parent), simpleLabel_(new HvStatusText(this)) {

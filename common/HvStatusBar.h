@@ -5,11 +5,12 @@
 #include <QLabel>
 #include <QList>
 #include <QStatusBar>
+#include <QTextLayout>
 
 // The simple text. The main window rewrites it on every poll (the text carries the time), so
-// a new text only repaints this strip: unlike a QLabel it never asks the window to lay itself
-// out again, and a long text is cut at the edge (the whole text is the tool tip) instead of
-// widening the window.
+// a new text only repaints this strip, from the first character that changed: unlike a QLabel
+// it never asks the window to lay itself out again, and a long text is cut at the edge (the
+// whole text is the tool tip) instead of widening the window.
 class HvStatusText : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +22,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void LayOut();
+    qreal X(int position) const;
+
     QString text_;
+    QTextLayout layout_;
 };
 
 class HvStatusBar : public QStatusBar {

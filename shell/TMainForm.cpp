@@ -132,6 +132,14 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     connect(LedStatus, &QTimer::timeout, this, &TMainForm::LedStatusTimer);
     connect(LedBlink, &QTimer::timeout, this, &TMainForm::LedBlinkTimer);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    // A lamp that starts blinking between two polls starts at once, as with a running timer.
+    for (QComboBox* mode : {CB_Led2dot4G, CB_Led5G})
+        connect(mode, &QComboBox::currentIndexChanged, this, [this] {
+            if (DeviceAlive && Blinking() && !LedBlink->isActive()) LedBlinkTimer();
+        });
+    connect(IPAddressEdit, &QLineEdit::textChanged, this, [this] {
+        if (DeviceAlive && Blinking() && !LedBlink->isActive()) LedBlinkTimer();
+    });
     ConnectMenu();
 
     started_ = StartUp(arguments);
@@ -317,8 +325,10 @@ void TMainForm::OnPollDone(const HvSNMPError& error) {
 }
 
 void TMainForm::LedBlinkTimer() {
-    if (!DeviceAlive) return;
-    if (!LedBlink->isActive()) LedBlink->start();
+    // The blink timer runs only while a wireless lamp blinks: every poll answer comes here
+    // and settles the steady lamps, so an idle module with nothing blinking is not woken
+    // twice a second for nothing.
+    if (!DeviceAlive) return LedBlink->stop();
     for (HvLamp* lamp : {LED_Power, LED_APstatus}) {
         lamp->SetColor(HvLamp::Lime);
         lamp->setVisible(true);
@@ -340,6 +350,14 @@ void TMainForm::LedBlinkTimer() {
             lamp->setVisible(false);
         }
     }
+    if (!Blinking())
+        LedBlink->stop();
+    else if (!LedBlink->isActive())
+        LedBlink->start();
+}
+
+bool TMainForm::Blinking() const {
+    return !IPAddressEdit->text().isEmpty() && (CB_Led2dot4G->currentIndex() == 1 || CB_Led5G->currentIndex() == 1);
 }
 
 void TMainForm::Timer1Timer() {

@@ -83,6 +83,7 @@ public:
 
     void LedStatusTimer();
     void LedBlinkTimer();
+    bool Blinking() const;
     void Timer1Timer();
     // Send the command set; the waiting dialog follows once the device has taken it.
     void SaveandActivate1Click();

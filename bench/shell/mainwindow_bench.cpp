@@ -13,7 +13,9 @@
 //     minimal Qt pollers that send the same three reads every 2 s through net-snmp; measures
 //     CPU time and wakeups (context switches) of each process over SECONDS after a warm-up,
 //     and prints the module's figures as ratios to the poller's (goals: CPU <= 2x, wakeups
-//     <= 5/s per module).
+//     <= 5/s per module). Two runs: the device as shipped, whose 2.4 GHz lamp blinks (a
+//     redraw twice a second the poller does not do), and the same device with its wireless
+//     lamps off.
 //
 //   mainwindow_bench poller PORT    (the minimal poller, run by "idle")
 #include "HvFrontPanel.h"
@@ -291,19 +293,24 @@ int FreeUdpPort() {
     return ntohs(addr.sin_port);
 }
 
-int Idle(int argc, char** argv) {
-    if (argc < 4) return 2;
-    const std::string module = argv[2], sim = argv[3];
-    const int count = argc > 4 ? std::atoi(argv[4]) : 5;
-    const int seconds = argc > 5 ? std::atoi(argv[5]) : 60;
+// One idle run: MODULES modules and as many pollers against one simulated access point.
+// With blinking false the device's wireless lamps are off, so no lamp blinks.
+int IdleRun(const std::string& module, const std::string& sim, int count, int seconds, bool blinking) {
     const std::string self = "/proc/self/exe";
     char path[4096] = {};
     if (readlink(self.c_str(), path, sizeof path - 1) < 0) return 1;
     const std::string root = MakeTempDir();
     const int port = FreeUdpPort();
     std::vector<pid_t> all;
-    const pid_t simPid =
-        Spawn({sim, "--listen", "udp:127.0.0.1:" + std::to_string(port), "--state", root + "/sim"}, {});
+    std::vector<std::string> simArgs = {sim, "--listen", "udp:127.0.0.1:" + std::to_string(port), "--state",
+                                        root + "/sim"};
+    if (!blinking) {
+        WriteFile(root + "/lamps-off.txt",
+                  "1.3.6.1.4.1.171.10.37.35.5.1.2.1.1.6.1|2|0\n"
+                  "1.3.6.1.4.1.171.10.37.35.5.1.2.1.1.7.1|2|0\n");
+        simArgs.insert(simArgs.end(), {"--load", root + "/lamps-off.txt"});
+    }
+    const pid_t simPid = Spawn(simArgs, {});
     all.push_back(simPid);
     sleep(2);  // the simulator binds before the first request
     std::vector<pid_t> modules, pollers;
@@ -349,13 +356,23 @@ int Idle(int argc, char** argv) {
     double moduleCpu, moduleWake, pollerCpu, pollerWake;
     sum(1, static_cast<size_t>(count), moduleCpu, moduleWake);
     sum(1 + static_cast<size_t>(count), static_cast<size_t>(count), pollerCpu, pollerWake);
-    std::printf("idle against a simulated access point: %d modules and %d minimal pollers, %d s\n", count, count,
-                seconds);
+    std::printf("idle against a simulated access point, %s: %d modules and %d minimal pollers, %d s\n",
+                blinking ? "2.4 GHz lamp blinking" : "no lamp blinking", count, count, seconds);
     std::printf("  %-16s %12s %14s\n", "", "CPU [%core]", "wakeups [1/s]");
     std::printf("  %-16s %12.3f %14.2f\n", "module", moduleCpu * 100, moduleWake);
     std::printf("  %-16s %12.3f %14.2f\n", "minimal poller", pollerCpu * 100, pollerWake);
     std::printf("  module / poller: CPU %.2fx (goal <= 2x), wakeups %.2fx; %.2f wakeups/s per module (goal <= 5)\n",
                 moduleCpu / pollerCpu, moduleWake / pollerWake, moduleWake);
+    return 0;
+}
+
+int Idle(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const int count = argc > 4 ? std::atoi(argv[4]) : 5;
+    const int seconds = argc > 5 ? std::atoi(argv[5]) : 60;
+    // The blinking lamp is a redraw twice a second that the poller does not do: both cases.
+    for (bool blinking : {true, false})
+        if (const int rc = IdleRun(argv[2], argv[3], count, seconds, blinking)) return rc;
     return 0;
 }
 

@@ -197,6 +197,21 @@ TEST_F(MainForm, LampsGoBlackWhileTheDeviceIsSilentAndComeBack) {
     EXPECT_TRUE(WaitUntil([&] { return PollAnswered(); }, 30s));
 }
 
+// The blink timer wakes the module only while a wireless lamp blinks, and never while the
+// device is silent.
+TEST_F(MainForm, BlinkTimerRunsOnlyWhileALampBlinks) {
+    TMainForm& f = Start();
+    const std::string led24 = kPrivate + "5.1.2.1.1.6.1|2|";
+    ASSERT_TRUE(WaitUntil([&] { return PollAnswered() && f.LedBlink->isActive() && !f.LED_24GLan->isHidden(); }, 10s));
+    ASSERT_EQ(sim.Control("set " + led24 + "0"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return !f.LedBlink->isActive() && f.LED_24GLan->isHidden(); }, 20s));
+    EXPECT_TRUE(f.LED_Power->IsLime());
+    ASSERT_EQ(sim.Control("set " + led24 + "1"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return f.LedBlink->isActive() && !f.LED_24GLan->isHidden(); }, 20s));
+    ASSERT_EQ(sim.Control("drop 1"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return AllLampsBlack() && !f.LedBlink->isActive(); }, 30s));
+}
+
 // The SET log lines of the PDUs the device received: "pdu N" then "OID|TAG|VALUE".
 std::vector<std::string> Lines(const std::string& reply) {
     std::vector<std::string> lines;

@@ -31,6 +31,7 @@ SimDevice::SimDevice(SimVariables shipped, SimTimings timings, SimTftp tftp, std
     AddNetworkFeature();
     AddMaintenanceFeature();
     AddWirelessFeature();
+    AddMacAclFeature();
     AddSecurityFeature();
     AddLanRadioFeature();
 

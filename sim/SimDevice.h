@@ -211,7 +211,7 @@ private:
     int DoClientRefresh(const SimValue& v);
     int DoWdsRefresh(const SimValue& v);
 
-    // Wireless: radio and security rules, ACL, WDS slots, site survey, MAC clone
+    // Wireless: radio and security rules, WDS slots, site survey, MAC clone
     // (SimFeatureWireless.cpp).
     void AddWirelessFeature();
     std::vector<int> BandChannels(int64_t band, int64_t mode) const;
@@ -223,13 +223,20 @@ private:
     void ChooseChannel();
     void ShowApModeStatus(const SimOid& oid);
     void ShowBaseChannel(const SimOid& oid);
-    int DoAclAdd(const SimValue& v);
-    int DoAclDelete(const SimValue& v);
     int DoRemoteApDeleteAll(const SimValue& v);
     int DoRemoteApAdd(const SimValue& v);
     int DoSurveyRefresh(const SimValue& v);
     int DoWdsSurveyRefresh(const SimValue& v);
     int DoMacCloneRefresh(const SimValue& v);
+
+    // Wireless MAC access control: the list, its add and delete commands, the ".acl" file
+    // (SimFeatureMacAcl.cpp).
+    void AddMacAclFeature();
+    void MacAclRules(const SimWrite& w);
+    std::vector<std::string> AclEntries() const;
+    int DoAclAdd(const SimValue& v);
+    int DoAclDelete(const SimValue& v);
+    int LoadAcl(const std::string& file);
 
     // Network services: DHCP, VLAN, QoS (SimFeatureNetwork.cpp).
     void AddNetworkFeature();
@@ -309,7 +316,8 @@ private:
     int busyMs_ = 0;  // how long the set being performed keeps the device busy
     bool transferPut_ = false;
     std::string transferFile_;
-    std::string fetched_;  // the file the last "Get" brought in
+    std::string fetched_;  // the file the last "Get" brought in, whole
+    bool fetchedOk_ = false;
     bool lastTransferWasGet_ = false;
     std::string certificate_, key_, languagePack_;
     std::map<uint32_t, int64_t> mailInternal_;  // the internal mail server's values while another provider is chosen

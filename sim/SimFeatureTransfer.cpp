@@ -20,6 +20,10 @@ int SimDevice::Transfer(bool put, const std::string& server, const std::string& 
     }
     transferPut_ = put;
     transferFile_ = file;
+    // A command that follows this transfer must never act on an older file.
+    lastTransferWasGet_ = !put;
+    fetchedOk_ = false;
+    fetched_.clear();
     return NoError;
 }
 
@@ -30,8 +34,10 @@ void SimDevice::EndTransfer(bool ok, std::string data, const std::string& error)
         return;
     }
     size_t bytes = data.size();
-    if (!transferPut_) fetched_ = std::move(data);
-    lastTransferWasGet_ = !transferPut_;
+    if (!transferPut_) {
+        fetched_ = std::move(data);
+        fetchedOk_ = true;
+    }
     SimLog("TFTP transfer done, " + std::to_string(bytes) + " bytes");
 }
 
@@ -41,14 +47,8 @@ int SimDevice::DoTftpCommand(const SimValue& v) {
         return Transfer(false, Text(TftpServer), Text(TftpFile), {});
     case 3:
         return Transfer(true, Text(TftpServer), Text(TftpFile), ConfigurationText());
-    case 5: {
-        std::vector<std::string> macs;
-        for (const SimOid& index : RowIndexes(AclTable, 2)) {
-            std::string mac = Text(Cat(Cat(AclTable, 2u), index));
-            if (mac != "000000000000") macs.push_back(mac);
-        }
-        return Transfer(true, Text(TftpServer), Text(TftpFile), SimFiles::FormatAcl(macs));
-    }
+    case 5:
+        return Transfer(true, Text(TftpServer), Text(TftpFile), SimFiles::FormatAcl(AclEntries()));
     default:
         return NoError;
     }
@@ -59,8 +59,8 @@ int SimDevice::DoUpgradeCommand(const SimValue& v) {
     switch (v.number) {
     case 1: {  // firmware or language pack
         SimImage image;
-        if (!lastTransferWasGet_ || !SimFiles::ParseImage(fetched_, image, error)) {
-            SimLog("upgrade refused: " + (lastTransferWasGet_ ? error : std::string("nothing fetched")));
+        if (!fetchedOk_ || !SimFiles::ParseImage(fetched_, image, error)) {
+            SimLog("upgrade refused: " + (fetchedOk_ ? error : std::string("nothing fetched")));
             return GenErr;
         }
         if (image.kind == SimImage::Kind::Language) {
@@ -86,8 +86,8 @@ int SimDevice::DoUpgradeCommand(const SimValue& v) {
     case 2:  // completes a configuration save: the file has already been written
         return NoError;
     case 3:
-        if (!lastTransferWasGet_ || !RestoreConfiguration(fetched_, error)) {
-            SimLog("configuration file refused: " + (lastTransferWasGet_ ? error : std::string("nothing fetched")));
+        if (!fetchedOk_ || !RestoreConfiguration(fetched_, error)) {
+            SimLog("configuration file refused: " + (fetchedOk_ ? error : std::string("nothing fetched")));
             return GenErr;
         }
         Activate();
@@ -99,7 +99,7 @@ int SimDevice::DoUpgradeCommand(const SimValue& v) {
     case 7:
     case 8: {
         const char* label = v.number == 7 ? "CERTIFICATE" : "PRIVATE KEY";
-        if (!lastTransferWasGet_ || !SimFiles::LooksLikePem(fetched_, label)) {
+        if (!fetchedOk_ || !SimFiles::LooksLikePem(fetched_, label)) {
             SimLog(std::string("not a PEM ") + label + " file");
             return GenErr;
         }
@@ -107,24 +107,14 @@ int SimDevice::DoUpgradeCommand(const SimValue& v) {
         SimLog(v.number == 7 ? "SSL certificate installed" : "SSL key stored, effective after restart");
         return NoError;
     }
-    case 9: {
+    case 9:
         if (!lastTransferWasGet_)  // after "putacl" the list has only been saved
             return NoError;
-        std::vector<std::string> macs;
-        if (!SimFiles::ParseAcl(fetched_, macs, error)) {
-            SimLog("ACL file refused: " + error);
+        if (!fetchedOk_) {
+            SimLog("ACL file refused: nothing fetched");
             return GenErr;
         }
-        std::vector<SimOid> slots = RowIndexes(AclTable, 2);
-        if (macs.size() > slots.size()) {
-            SimLog("ACL file refused: more than " + std::to_string(slots.size()) + " entries");
-            return GenErr;
-        }
-        for (size_t i = 0; i < slots.size(); ++i)
-            SetText(Cat(Cat(AclTable, 2u), slots[i]), i < macs.size() ? macs[i] : "000000000000");
-        SimLog("ACL loaded, " + std::to_string(macs.size()) + " entries");
-        return NoError;
-    }
+        return LoadAcl(fetched_);
     default:
         return NoError;
     }

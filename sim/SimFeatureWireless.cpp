@@ -154,8 +154,6 @@ std::vector<std::map<uint32_t, SimValue>> SurveyRows(const Neighbour (&found)[N]
 }  // namespace
 
 void SimDevice::AddWirelessFeature() {
-    AddCommand("2.1.3.3.2.3.2.1.2.1", &SimDevice::DoAclAdd, -1);
-    AddCommand("2.1.3.3.2.3.2.1.3.1", &SimDevice::DoAclDelete, -1);
     AddCommand("2.1.3.3.1.2.2.1.3.1", &SimDevice::DoRemoteApDeleteAll, 0);
     AddCommand("2.1.3.3.1.2.2.1.1.1", &SimDevice::DoRemoteApAdd, -1);
     AddCommand("2.1.3.3.1.3.1.1.1.1", &SimDevice::DoSurveyRefresh, 0);
@@ -171,7 +169,7 @@ void SimDevice::AddWirelessFeature() {
     for (const char* secret : {"2.1.3.3.2.2.1.3", "2.1.3.3.2.1.1.4.1", "2.1.3.3.2.1.1.10.1", "2.1.3.3.2.1.1.13.1",
                                "2.1.3.3.2.1.1.17.1", "2.1.3.3.2.1.1.21.1", "3.3.3.1.8", "3.3.3.1.11", "3.3.4.1.4"})
         AddSecret(Oid(E + secret));
-    for (const SimOid& entry : {AclTable, RemoteApTable, SurveyTable, WdsSurveyTable, CloneTable, MssidTable})
+    for (const SimOid& entry : {RemoteApTable, SurveyTable, WdsSurveyTable, CloneTable, MssidTable})
         AddTable(entry);
 }
 
@@ -276,7 +274,6 @@ void SimDevice::WirelessRules(const SimWrite& w) {
     }
     // Network access protection and an administrator limit by VLAN ID do not go together.
     if (w.Wrote(AccessProtection) && Int(AccessProtection) == 1 && (Int(ManagerStatus) & 1)) SetInt(ManagerStatus, 0);
-    if (w.Wrote(MacAccessControl) && Int(MacAccessControl) != 2) SetInt(ZoneDefence, 0);
 }
 
 void SimDevice::NewRekeyPassphrase(const SimOid& phrase) {
@@ -317,31 +314,6 @@ void SimDevice::ShowApModeStatus(const SimOid& oid) {
 
 void SimDevice::ShowBaseChannel(const SimOid& oid) {
     if (Int(AutoChannel) != 1) SetInt(oid, Int(Channel));
-}
-
-int SimDevice::DoAclAdd(const SimValue& v) {
-    std::string mac = MacHex(v.bytes);
-    if (mac == "000000000000") return WrongValue;
-    std::vector<SimOid> slots = RowIndexes(AclTable, 2);
-    for (const SimOid& s : slots)
-        if (Text(Cat(Cat(AclTable, 2u), s)) == mac) return NoError;
-    for (const SimOid& s : slots) {
-        SimOid cell = Cat(Cat(AclTable, 2u), s);
-        if (Text(cell) == "000000000000") {
-            SetBytes(cell, v.bytes);
-            return NoError;
-        }
-    }
-    return ResourceUnavailable;
-}
-
-int SimDevice::DoAclDelete(const SimValue& v) {
-    std::string mac = MacHex(v.bytes);
-    for (const SimOid& s : RowIndexes(AclTable, 2)) {
-        SimOid cell = Cat(Cat(AclTable, 2u), s);
-        if (Text(cell) == mac) SetText(cell, "000000000000");
-    }
-    return NoError;
 }
 
 int SimDevice::DoRemoteApDeleteAll(const SimValue& v) {

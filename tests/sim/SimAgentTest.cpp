@@ -829,6 +829,99 @@ TEST(SimAgent, TransfersMoveFilesByteForByteWithTheModulesServer) {
     ExerciseTransfers(root, tftpPort);
 }
 
+// The MAC ACL: add and delete, and the ".acl" file both ways, a refused file leaving the list
+// as it was.
+TEST(SimAgent, MacAclListFollowsItsCommandsAndFiles) {
+    std::string server = std::string(SIM_BIN_DIR) + "/tarvo-tftpd";
+    if (access(server.c_str(), X_OK) != 0) GTEST_SKIP() << "tarvo-tftpd is not built";
+    TempDir root;
+    int tftpPort = FreeUdpPort();
+    ChildProcess tftpd({server, "--root", root.Path(), "--port", std::to_string(tftpPort), "--address", "127.0.0.1"});
+    ASSERT_TRUE(
+        WaitUntil([&] { return tftpd.Output().find("listening on") != std::string::npos || !tftpd.Running(); }, 10s));
+    ASSERT_TRUE(tftpd.Running()) << tftpd.Output();
+    Sim sim({"--tftp-port", std::to_string(tftpPort), "--tftp-timeout", "5000"});
+    const std::string add = E + "2.1.3.3.2.3.2.1.2.1", del = E + "2.1.3.3.2.3.2.1.3.1", slot = E + "2.1.3.3.2.3.3.1.2.";
+    auto list = [&] {
+        std::vector<std::string> macs;
+        for (int i = 1; i <= 32; ++i)
+            if (std::string held = sim.Held(slot + std::to_string(i)); held != "4x|000000000000")
+                macs.push_back(held.substr(3));
+        return macs;
+    };
+    auto error = [&](const std::string& oid, const std::string& mac) {
+        return sim.Snmp("snmpset", {oid, "x", mac}).output;
+    };
+
+    // Shipped: two stations listed.
+    ASSERT_EQ(list(), (std::vector<std::string>{"00265E1A2B10", "00265E1A2B11"}));
+    ASSERT_TRUE(sim.Set({add, "x", "0A0B0C0D0E0F"}));
+    ASSERT_TRUE(sim.Set({add, "x", "0a0b0c0d0e0f"}));  // listed once
+    ASSERT_TRUE(sim.Set({del, "x", "00265E1A2B10"}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"00265E1A2B11", "0A0B0C0D0E0F"}));
+    EXPECT_NE(error(add, "000000000000").find("wrongValue"), std::string::npos);
+    EXPECT_NE(error(add, "0100005E0001").find("wrongValue"), std::string::npos);
+
+    auto transfer = [&](const std::string& file, int command) {
+        EXPECT_TRUE(sim.Set({E + "4.3.2.1.0", "a", "127.0.0.1", E + "4.3.2.2.0", "s", file}));
+        return sim.Snmp("snmpset", {E + "4.3.2.4.0", "i", std::to_string(command)}).status;
+    };
+    auto getacl = [&] { return sim.Snmp("snmpset", {E + "4.3.2.5.0", "i", "9"}).status; };
+
+    // Stored as the documented text, byte for byte; "getacl" after it changes nothing.
+    ASSERT_EQ(transfer("out.acl", 5), 0);
+    EXPECT_EQ(ReadFile(root.File("out.acl")), "# Tarvo wireless MAC access-control list\n00265E1A2B11\n0A0B0C0D0E0F\n");
+    ASSERT_EQ(getacl(), 0);
+    EXPECT_EQ(list(), (std::vector<std::string>{"00265E1A2B11", "0A0B0C0D0E0F"}));
+
+    std::string many;  // one more than the 32 slots
+    for (int i = 0; i < 33; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "0A00000000%02X\n", i);
+        many += line;
+    }
+    struct FileCase {
+        const char* name;
+        std::string text;
+        std::vector<std::string> after;  // empty: refused, the list as before
+    };
+    const std::vector<std::string> before = {"00265E1A2B11", "0A0B0C0D0E0F"};
+    const FileCase cases[] = {
+        {"short.acl", "00265E1A2B1\n", {}},
+        {"word.acl", "00265E1A2B10\nstation\n", {}},
+        {"group.acl", "0100005E0001\n", {}},
+        {"zero.acl", "000000000000\n", {}},
+        {"many.acl", many, {}},
+        {"mixed.acl",
+         "# mine\r\n00:26:5e:1a:2b:20\r\n\n 00-26-5E-1A-2B-21 # desk\n00265e1a2b20\n",
+         {"00265E1A2B20", "00265E1A2B21"}},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(root.File(c.name), c.text);
+        ASSERT_EQ(transfer(c.name, 2), 0);
+        EXPECT_EQ(getacl() == 0, !c.after.empty());
+        EXPECT_EQ(list(), c.after.empty() ? before : c.after);
+    }
+    // An empty file empties the list; after a failed "Get" the file fetched before is not loaded again.
+    WriteFile(root.File("empty.acl"), "");
+    ASSERT_EQ(transfer("empty.acl", 2), 0);
+    ASSERT_EQ(getacl(), 0);
+    EXPECT_EQ(list(), std::vector<std::string>{});
+    WriteFile(root.File("one.acl"), "0A0000000001\n");
+    ASSERT_EQ(transfer("one.acl", 2), 0);
+    ASSERT_EQ(getacl(), 0);
+    EXPECT_NE(transfer("missing.acl", 2), 0);
+    ASSERT_TRUE(sim.Set({del, "x", "0A0000000001"}));
+    EXPECT_NE(getacl(), 0);
+    EXPECT_EQ(list(), std::vector<std::string>{});
+
+    // A full list takes no more.
+    ASSERT_EQ(sim.Control("rows " + E + "2.1.3.3.2.3.3.1 1"), "ok");
+    ASSERT_TRUE(sim.Set({add, "x", "0A0000000001"}));
+    EXPECT_NE(error(add, "0A0000000002").find("resourceUnavailable"), std::string::npos);
+}
+
 TEST(SimAgent, OtherRequestsAreAnsweredWhileASetWaitsForTheDevice) {
     // A TFTP server that never answers: the transfer runs into its time limit.
     int silent = socket(AF_INET, SOCK_DGRAM, 0);

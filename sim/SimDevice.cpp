@@ -32,6 +32,7 @@ SimDevice::SimDevice(SimVariables shipped, SimTimings timings, SimTftp tftp, std
     AddMaintenanceFeature();
     AddWirelessFeature();
     AddMacAclFeature();
+    AddMultiSsidFeature();
     AddSecurityFeature();
     AddLanRadioFeature();
 

@@ -238,6 +238,11 @@ private:
     int DoAclDelete(const SimValue& v);
     int LoadAcl(const std::string& file);
 
+    // Multi-SSID: the additional SSIDs' rows and switches (SimFeatureMultiSsid.cpp).
+    void AddMultiSsidFeature();
+    int MultiSsidConsistency(const SimProposal& p, size_t& index) const;
+    void MultiSsidRules(const SimWrite& w);
+
     // Network services: DHCP, VLAN, QoS (SimFeatureNetwork.cpp).
     void AddNetworkFeature();
     int CheckVlanId(const SimValue& v) const;

@@ -67,17 +67,6 @@ std::vector<int> Channels(const std::string& list) {
     return out;
 }
 
-bool IsHex(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c); });
-}
-
-// A WEP key fits its entry method: 5 or 13 characters, or 10 or 26 hexadecimal digits.
-bool KeyFits(int64_t method, const std::string& key) {
-    if (key.empty()) return true;
-    if (method == 2) return (key.size() == 10 || key.size() == 26) && IsHex(key);
-    return key.size() == 5 || key.size() == 13;
-}
-
 bool GroupAddress(const std::string& bytes) { return !bytes.empty() && (bytes[0] & 1); }
 
 // The neighbours a scan finds, per band: several networks, some sharing a channel.
@@ -195,7 +184,7 @@ int SimDevice::WirelessConsistency(const SimProposal& p, size_t& index) const {
         return refuse(p.Binding(MssidState));
     for (uint32_t n = 1; n <= 4; ++n) {
         SimOid key = Cat(WepKey, n), method = Cat(KeyMethod, n);
-        if ((p.Writes(key) || p.Writes(method)) && !KeyFits(p.Int(method), p.Bytes(key)))
+        if ((p.Writes(key) || p.Writes(method)) && !WepKeyFits(p.Int(method), p.Bytes(key)))
             return refuse(p.Writes(key) ? p.Binding(key) : p.Binding(method));
     }
     if (p.Writes(Channel)) {

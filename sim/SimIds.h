@@ -3,6 +3,7 @@
 #include "SimModelFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -64,6 +65,16 @@ inline SimValue Empty(const SimValue& like) {
     else if (like.hex)
         v.bytes = std::string(like.bytes.size(), '\0');  // MAC columns read 000000000000 when unused
     return v;
+}
+
+// A WEP key fits its entry method (1 ASCII, 2 HEX): 5 or 13 characters, or 10 or 26
+// hexadecimal digits. No key at all fits either.
+inline bool WepKeyFits(int64_t method, const std::string& key) {
+    if (key.empty()) return true;
+    if (method == 2)
+        return (key.size() == 10 || key.size() == 26) &&
+               std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isxdigit(c); });
+    return key.size() == 5 || key.size() == 13;
 }
 
 // Table entries and variables the commands work on.

@@ -1325,3 +1325,58 @@ TEST(SimAgent, LanAddressingAndAdvancedRadioSettingsKeepToWhatTheDeviceRuns) {
     EXPECT_EQ(sim.Value(Address), "192.168.0.120");
     EXPECT_NE(sim.Control("log").find("LAN address 192.168.0.120 in use (DHCP)"), std::string::npos);
 }
+
+TEST(SimAgent, MultiSsidRowsAreCheckedAndThePrimaryRowIsTheRadiosOwn) {
+    const std::string M = E + "3.3.3.1.", R = E + "3.3.4.1.";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> before;  // model lines set without SNMP
+        std::vector<std::string> args;
+        const char* reason;  // nullptr: accepted
+    } cases[] = {
+        {"passphrase of 7", {}, {M + "11.1.2", "s", "1234567"}, "wrongLength"},
+        {"passphrase of 63", {}, {M + "11.1.2", "s", std::string(63, 'p')}, nullptr},
+        {"group key interval 299", {}, {M + "15.1.2", "i", "299"}, "wrongValue"},
+        {"group key interval 9999999", {}, {M + "15.1.2", "i", "9999999"}, nullptr},
+        {"re-key interval 169", {}, {M + "20.1.3", "i", "169"}, "wrongValue"},
+        {"re-key start 24:00", {}, {M + "19.1.3", "s", "24:00"}, "wrongValue"},
+        {"re-key start 07:30", {}, {M + "19.1.3", "s", "07:30"}, nullptr},
+        {"RADIUS port 65536", {}, {R + "3.2.1", "i", "65536"}, "wrongValue"},
+        {"RADIUS secret of 65", {}, {R + "4.2.1", "s", std::string(65, 's')}, "wrongLength"},
+        {"RADIUS secret of 64", {}, {R + "4.2.1", "s", std::string(64, 's')}, nullptr},
+        {"802.1x key interval 299", {}, {R + "6.2.1", "i", "299"}, "wrongValue"},
+        {"HEX key of 25 digits",
+         {{M + "12.1.2", "2|2"}},
+         {M + "8.1.2", "s", std::string(25, 'a')},
+         "inconsistentValue"},
+        {"HEX key of 26 digits", {{M + "12.1.2", "2|2"}}, {M + "8.1.2", "s", std::string(26, 'a')}, nullptr},
+        {"key type the held key does not fit", {}, {M + "12.1.2", "i", "1"}, "inconsistentValue"},
+        {"an SSID enabled without a name", {{M + "3.1.4", "4|"}}, {M + "2.1.4", "i", "1"}, "inconsistentValue"},
+        {"name and state in one set", {{M + "3.1.4", "4|"}}, {M + "3.1.4", "s", "lab", M + "2.1.4", "i", "1"}, nullptr},
+        {"the primary SSID's name", {}, {M + "3.1.1", "s", "other"}, "notWritable"},
+        {"the primary SSID's priority", {}, {M + "16.1.1", "i", "5"}, nullptr},
+    };
+    Sim sim;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [oid, line] : c.before)
+            ASSERT_EQ(sim.Control("set " + oid + "|" + line), "ok");
+        Result r = sim.Snmp("snmpset", c.args);
+        if (c.reason)
+            EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+        else
+            EXPECT_EQ(r.status, 0) << r.output;
+    }
+    // The primary row shows what the radio's own settings hold.
+    const std::string W = E + "2.1.3.3.";
+    ASSERT_TRUE(sim.Set({W + "1.1.1.1.1", "s", "main-net", W + "2.1.1.1.1", "i", "1", W + "2.1.1.2.1", "i", "0"}));
+    EXPECT_EQ(sim.Held(M + "3.1.1"), "4|main-net");
+    EXPECT_EQ(sim.Held(M + "5.1.1"), "2|1");
+    EXPECT_EQ(sim.Held(M + "6.1.1"), "2|0");
+    // Switches and rows going on and off are logged by name.
+    ASSERT_TRUE(sim.Set({M + "2.1.2", "i", "0"}));
+    ASSERT_TRUE(sim.Set({E + "3.3.1.1.1.1", "i", "0"}));
+    std::string log = sim.Control("log");
+    EXPECT_NE(log.find("SSID 1 \"guest\" disabled"), std::string::npos) << log;
+    EXPECT_NE(log.find("Multi-SSID disabled"), std::string::npos) << log;
+}

@@ -17,7 +17,6 @@ using namespace HvWirelessSecurity;
 
 namespace {
 
-const QString kEnable = QStringLiteral("Enable");
 const QString kPeriodic = QStringLiteral("Periodrical Key Change ");
 
 void Select(QComboBox* box, const QString& text) {
@@ -68,7 +67,7 @@ void HvSecurityEditor::ShowLists(const Layout& layout) {
     const std::optional<Choice> choice = layout.Show(auth);
     c_.security->setCurrentIndex(choice ? choice->security : -1);
     c_.wpa->setCurrentIndex(choice ? choice->wpa : -1);
-    const bool encryption = c_.encryption && c_.encryption->currentText() == kEnable;
+    const bool encryption = c_.encryption && c_.encryption->currentText() == encryptionOn;
     c_.security->setPlaceholderText(
         choice || auth == 0 ? QString() : Caption(auth, encryption, Cipher()) + QStringLiteral(" (kept)"));
 }
@@ -143,7 +142,7 @@ void HvSecurityEditor::ApplySections(const Sections& s) {
     ShowRow(c_.rekeyWeek, s.rekey);
     ShowRow(c_.rekeyInterval, s.rekey);
     if (c_.encryption) {
-        if (s.forceEncryption) Select(c_.encryption, kEnable);
+        if (s.forceEncryption) Select(c_.encryption, encryptionOn);
         c_.encryption->setEnabled(!s.forceEncryption);
     }
     sections_ = s;
@@ -191,7 +190,7 @@ void HvSecurityEditor::KeyLimitsChanged() {
 }
 
 void HvSecurityEditor::EncryptionChanged() {
-    const bool on = c_.encryption && c_.encryption->currentText() == kEnable;
+    const bool on = c_.encryption && c_.encryption->currentText() == encryptionOn;
     for (const Key& k : c_.keys)
         for (QWidget* w : {static_cast<QWidget*>(k.type), static_cast<QWidget*>(k.size), static_cast<QWidget*>(k.edit)})
             w->setEnabled(on);

@@ -139,6 +139,9 @@ public:
     void CheckRadius(HvSaveChecks& checks) const;
 
     Texts texts;
+    // The encryption box's entry that turns WEP on ("Enable", or "Enabled" on pages whose
+    // option list says so).
+    QString encryptionOn = QStringLiteral("Enable");
     // Called where the channel-width rule must run again (cipher and encryption changes).
     std::function<void()> OnCipherOrEncryption;
 

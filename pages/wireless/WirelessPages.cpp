@@ -4,6 +4,7 @@
 #include "TFM_LanCfg.h"
 #include "TFM_Performace.h"
 #include "TFM_WLANPart.h"
+#include "TFM_MultiSSIDNewForm.h"
 #include "TFM_Wirless.h"
 
 const std::vector<HvPageInfo>& WirelessPages() {
@@ -15,6 +16,7 @@ const std::vector<HvPageInfo>& WirelessPages() {
         HvPageInfo::Of<TFM_Performace>("adPerformance1Click"),
         HvPageInfo::Of<TFM_FilterMACACL>("Mac1Click"),
         HvPageInfo::Of<TFM_WLANPart>("WLANPartition1Click"),
+        HvPageInfo::Of<TFM_MultiSSIDNewForm>("Ad_MultiSSIDClick"),
     };
     // clang-format on
     return pages;

@@ -38,7 +38,8 @@ TFM_CfgFile::TFM_CfgFile(QWidget* parent)
     Guard([this] { FormCreate(); });
 }
 
-TFM_CfgFile::~TFM_CfgFile() = default;
+// The transfer (a child widget) unhooks itself from the TFTP server, which must still exist.
+TFM_CfgFile::~TFM_CfgFile() { delete transfer_; }
 
 std::vector<const HvSNMPVarDef*> TFM_CfgFile::VarTables() {
     return {kTftpParameterVars, kUpgradeCommandVars, kTftpCommandVars};

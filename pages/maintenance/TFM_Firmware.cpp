@@ -54,7 +54,8 @@ TFM_Firmware::TFM_Firmware(QWidget* parent)
         HvDialogs::Message(this, kWarning, QStringLiteral("Please reboot the device for update ssl key setting."));
 }
 
-TFM_Firmware::~TFM_Firmware() = default;
+// The transfer (a child widget) unhooks itself from the TFTP server, which must still exist.
+TFM_Firmware::~TFM_Firmware() { delete transfer_; }
 
 std::vector<const HvSNMPVarDef*> TFM_Firmware::VarTables() {
     return {kTftpParameterVars, kTftpCommandVars, kUpgradeCommandVars};

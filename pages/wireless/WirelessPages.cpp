@@ -2,9 +2,9 @@
 
 #include "TFM_FilterMACACL.h"
 #include "TFM_LanCfg.h"
+#include "TFM_MultiSSIDNewForm.h"
 #include "TFM_Performace.h"
 #include "TFM_WLANPart.h"
-#include "TFM_MultiSSIDNewForm.h"
 #include "TFM_Wirless.h"
 
 const std::vector<HvPageInfo>& WirelessPages() {

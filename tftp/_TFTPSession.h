@@ -64,6 +64,8 @@ public:
     // it is a download whose last block is out (the peer may hold the whole file already),
     // which ends as it would have.
     bool CancelNow();
+    // A download whose last block is out: a cancel no longer ends it.
+    bool LastBlockSent() const;
 
     int State() const { return state_; }
     // True while the progress handler runs for this session: the session cannot be
@@ -94,7 +96,6 @@ private:
     // The last block is stored and the file put in place (ok) or not: acknowledge or refuse.
     void FinishUpload(std::uint16_t block, bool ok);
     void Arm();
-    bool LastBlockSent() const;
 
     HvTFTPMsg msg_;
     Setup setup_;

@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s->Cancel = 1;
     world.server.Tick();
     for (const _TFTPSession* s : world.server.Sessions())
-        if (s->State() == _TFTPSession::Active) std::abort();  // every transfer ends once cancelled
+        // Every transfer ends once cancelled, but a download whose last block is out, which
+        // waits for its final ACK as the peer may hold the whole file already.
+        if (s->State() == _TFTPSession::Active && !s->LastBlockSent()) std::abort();
     // A finished upload lingers to repeat its last ACK; the next input starts afresh.
     world.server.Stop();
     world.Clean();

@@ -286,6 +286,7 @@ void TFM_FilterMACACL::FormCreate() {
     transfer_->Command().Request.Timeout = 10000;
     transfer_->ProgressLabel = ui.LA_Progress;
     transfer_->OnCommandDone = [this](const HvSNMPError& e) { Guard([this, e] { TransferCommandReply(e); }); };
+    transfer_->OnCancelled = [this] { Guard([this] { TransferCancelled(); }); };
     upgrade_ = NewRequest(kUpgradeCommandVars, SVT_SV, false);
     upgrade_->Request.Timeout = 30000;
     upgrade_->BindComboBox(0, ui.CB_UpgCom);
@@ -544,7 +545,27 @@ void TFM_FilterMACACL::TransferCommandReply(const HvSNMPError& e) {
     HvDialogs::Message(this, QStringLiteral("OK"), QStringLiteral("The ACL file saved successfully!"));
 }
 
+// The device was told "getacl" along with the fetch; with nothing fetched it refuses it, and
+// that answer, not news after a cancel, ends the upload quietly.
+void TFM_FilterMACACL::TransferCancelled() {
+    saving_ = false;
+    if (updating_ && upgrade_->Busy) {
+        cancelled_ = true;
+        upgrade_->ErrorBox = false;
+        return;
+    }
+    updating_ = false;
+    progress_.reset();
+}
+
 void TFM_FilterMACACL::UpgradeCommandReply(const HvSNMPError& e) {
+    if (cancelled_) {
+        cancelled_ = updating_ = false;
+        upgrade_->ErrorBox = true;
+        progress_.reset();
+        StatusBar->SetSimpleText(HvFileTransfer::CancelledText);
+        return;
+    }
     if (e.Code != 0) {
         updating_ = false;
         progress_.reset();

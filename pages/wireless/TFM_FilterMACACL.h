@@ -54,6 +54,7 @@ private:
     void ReadLists();
     void SetListReady(bool ready);
     bool StartTransfer(const QString& path, int mode, const char* command);
+    void TransferCancelled();
 
     // Beyond the device's own transfer: the list as plain text, and the stations associated now.
     void Btn_ImportClick();
@@ -73,5 +74,7 @@ private:
     bool listReady_ = false;
     bool updating_ = false;
     bool saving_ = false;
+    // An upload's transfer was cancelled; its "getacl" is still to be answered.
+    bool cancelled_ = false;
     QString note_;  // shown once the list read after an import or a choice of clients is done
 };

@@ -2,9 +2,11 @@
 // user sees them, each add, delete and save exactly as the device receives it, the ".acl" file
 // both ways over the real TFTP path, plain-text import and export, and what a damaged file, a
 // refusing or silent device leave.
+#include "HvFileTransfer.h"
 #include "HvStatusBar.h"
 #include "PageFixture.h"
 #include "TFM_FilterMACACL.h"
+#include "TFM_Waiting.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -300,6 +302,45 @@ TEST_F(MacAclTest, AclFilesMoveByteForByteBothWays) {
     EXPECT_TRUE(page->isEnabled());
     EXPECT_EQ(sim.SetLogLines(),
               (std::vector<std::string>{"pdu 2", kP + "4.3.2.1.0|64|127.0.0.1", kP + "4.3.2.2.0|4|new.acl", "pdu 1",
+                                        kP + "4.3.2.4.0|2|2", "pdu 1", kP + "4.3.2.5.0|2|9"}));
+}
+
+// Cancelled from the progress note while the file moves: the device keeps its list and loads
+// nothing, the note goes, the page is usable again and says so, and no message box shows.
+TEST_F(MacAclTest, CancelledUploadLeavesTheDeviceListAsItWas) {
+    OpenPage();
+    const std::vector<std::string> held = DeviceList();
+    ASSERT_FALSE(held.empty());
+    std::string sent;
+    while (sent.size() < 3000)  // several blocks
+        sent += "# a comment the device skips\n";
+    sent += "00265E1A2B51\n";
+    WriteFile(folder.File("long.acl"), sent);
+    auto* transfer = page->findChild<HvFileTransfer*>();
+    ASSERT_TRUE(transfer);
+    bool clicked = false;
+    transfer->OnProgress = [&](qint64, int) {
+        if (clicked) return;
+        clicked = true;
+        auto* note = page->findChild<TFM_Waiting*>();
+        ASSERT_TRUE(note && note->isVisible() && note->OffersCancel());
+        note->findChild<QPushButton*>("Bt_Cancel")->click();
+    };
+    Edit("Ed_UpgFile")->setText(QString::fromStdString(folder.File("long.acl")));
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    Click("Btn_Upload");
+    ASSERT_TRUE(WaitUntil([&] { return status->SimpleText() == HvFileTransfer::CancelledText && page->isEnabled(); },
+                          std::chrono::seconds(60)))
+        << status->SimpleText().toStdString() << ' ' << dialogs.Texts().join('|').toStdString();
+    ASSERT_TRUE(BindingsSettle());
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+    EXPECT_EQ(page->findChild<TFM_Waiting*>(), nullptr);
+    EXPECT_EQ(DeviceList(), held);
+    EXPECT_EQ(ReadFile(folder.File("long.acl")), sent);
+    // "getacl" goes out with the fetch; the device, with nothing fetched, refuses it.
+    EXPECT_EQ(sim.SetLogLines(),
+              (std::vector<std::string>{"pdu 2", kP + "4.3.2.1.0|64|127.0.0.1", kP + "4.3.2.2.0|4|long.acl", "pdu 1",
                                         kP + "4.3.2.4.0|2|2", "pdu 1", kP + "4.3.2.5.0|2|9"}));
 }
 

@@ -15,9 +15,10 @@
 //     and prints the module's figures as ratios to the poller's (goals: CPU <= 2x, wakeups
 //     <= 5/s per module). Two runs: the device as shipped, whose 2.4 GHz lamp blinks (a
 //     redraw twice a second the poller does not do), and the same device with its wireless
-//     lamps off.
+//     lamps off. The first run adds pollers that blink the same lamp every 500 ms, to show
+//     what the blink alone costs a minimal program.
 //
-//   mainwindow_bench poller PORT    (the minimal poller, run by "idle")
+//   mainwindow_bench poller PORT [blink]    (the minimal poller, run by "idle")
 #include "HvFrontPanel.h"
 #include "HvLamp.h"
 #include "HvStatusBar.h"
@@ -188,13 +189,22 @@ int Silent(int argc, char** argv) {
 }
 
 // The minimal poller: a window, a 2 s timer and three asynchronous gets through net-snmp's
-// own single-session API, replies read when the socket is readable.
+// own single-session API, replies read when the socket is readable. With "blink", a lamp in
+// the window also changes every 500 ms, as a blinking wireless lamp does.
 int Poller(int argc, char** argv) {
     const int port = std::atoi(argv[2]);
+    const bool blink = argc > 3 && std::strcmp(argv[3], "blink") == 0;
     QApplication app(argc, argv);
     QWidget window;
     window.resize(520, 170);
+    HvLamp lamp("2.4 GHz", &window);
+    lamp.setGeometry(20, 20, 14, 14);
+    lamp.setVisible(blink);
     window.show();
+    QTimer blinker;
+    QObject::connect(&blinker, &QTimer::timeout,
+                     [&lamp] { lamp.SetColor(lamp.IsLime() ? HvLamp::Black : HvLamp::Lime); });
+    if (blink) blinker.start(500);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
@@ -313,15 +323,18 @@ int IdleRun(const std::string& module, const std::string& sim, int count, int se
     const pid_t simPid = Spawn(simArgs, {});
     all.push_back(simPid);
     sleep(2);  // the simulator binds before the first request
-    std::vector<pid_t> modules, pollers;
+    std::vector<pid_t> modules, pollers, blinkers;
     for (int i = 0; i < count; ++i) {
         const std::string dir = root + "/module" + std::to_string(i);
         mkdir(dir.c_str(), 0700);
         modules.push_back(Spawn({module, "/I127.0.0.1", "/Rrdcomm", "/Wwrcommu"}, ModuleEnvironment(dir, port)));
         pollers.push_back(Spawn({path, "poller", std::to_string(port)}, {"QT_QPA_PLATFORM=offscreen"}));
+        if (blinking)
+            blinkers.push_back(Spawn({path, "poller", std::to_string(port), "blink"}, {"QT_QPA_PLATFORM=offscreen"}));
     }
     all.insert(all.end(), modules.begin(), modules.end());
     all.insert(all.end(), pollers.begin(), pollers.end());
+    all.insert(all.end(), blinkers.begin(), blinkers.end());
     sleep(10);  // start-up and first reads done
     std::vector<Usage> before;
     for (pid_t p : all)
@@ -363,6 +376,15 @@ int IdleRun(const std::string& module, const std::string& sim, int count, int se
     std::printf("  %-16s %12.3f %14.2f\n", "minimal poller", pollerCpu * 100, pollerWake);
     std::printf("  module / poller: CPU %.2fx (goal <= 2x), wakeups %.2fx; %.2f wakeups/s per module (goal <= 5)\n",
                 moduleCpu / pollerCpu, moduleWake / pollerWake, moduleWake);
+    if (blinking) {
+        double blinkerCpu, blinkerWake;
+        sum(1 + 2 * static_cast<size_t>(count), static_cast<size_t>(count), blinkerCpu, blinkerWake);
+        std::printf("  %-16s %12.3f %14.2f\n", "poller + lamp", blinkerCpu * 100, blinkerWake);
+        std::printf(
+            "  the poller with the same lamp blinking every 500 ms: CPU %.2fx the poller;"
+            " module / poller + lamp: CPU %.2fx, wakeups %.2fx\n",
+            blinkerCpu / pollerCpu, moduleCpu / blinkerCpu, moduleWake / blinkerWake);
+    }
     return 0;
 }
 

@@ -21,6 +21,14 @@ HvSNMPError SuccessRecord(HvSNMPError record = {}) {
     return record;
 }
 
+// A second get or set on a request whose answer is still awaited would interleave with it
+// (a walk's rows mixed, a write of half-read values, the same write twice): it is not sent.
+bool RefusedWhileBusy(HvSNMPRequest2Controls& binding) {
+    if (!binding.Asynchronous || !binding.Busy) return false;
+    binding.ShowStatusText(QStringLiteral("Busy: still waiting for the device's answer."));
+    return true;
+}
+
 }  // namespace
 
 HvSNMPRequest2Controls::HvSNMPRequest2Controls(QWidget* owner) : Owner(owner) {}
@@ -86,6 +94,7 @@ private:
 }  // namespace
 
 bool HvSNMPRequest2Controls::Get() {
+    if (RefusedWhileBusy(*this)) return true;
     std::uint8_t ok = 1;
     LastOperation = 0;
     try {
@@ -190,6 +199,7 @@ void HvSNMPRequest2Controls::Abort(const HvException& e) {
 
 bool HvSNMPRequest2Controls::Set(bool refreshAfterSet, bool collectFromControls, const std::string& columns,
                                  const std::vector<std::string>* valueSource) {
+    if (RefusedWhileBusy(*this)) return true;
     std::uint8_t ok = 1;
     LastOperation = 1;
     RefreshAfterSet = refreshAfterSet;

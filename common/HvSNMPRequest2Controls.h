@@ -23,7 +23,8 @@ public:
     HvSNMPRequest2Controls& operator=(const HvSNMPRequest2Controls&) = delete;
 
     // False when the synchronous exchange failed; always true when asynchronous.
-    // Framework failures are raised as HvException with Busy cleared.
+    // Framework failures are raised as HvException with Busy cleared. An asynchronous binding
+    // that still awaits an answer sends nothing more and says so in its status control.
     bool Get();
     bool Set(bool refreshAfterSet = true, bool collectFromControls = true, const std::string& columns = {},
              const std::vector<std::string>* valueSource = nullptr);

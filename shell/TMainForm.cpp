@@ -372,6 +372,14 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::RunCommand(const char* saveAct, const char* discard, int count, const QString& line2) {
+    // A second click before the device has answered would send the same command again and
+    // keep the device silent twice as long.
+    const QString key = QString::fromLatin1(saveAct) + u'/' + QString::fromLatin1(discard);
+    if (pendingCommands_.contains(key)) {
+        MainStatusBar->SetSimpleText(QStringLiteral("Busy: still waiting for the device's answer."));
+        return;
+    }
+    pendingCommands_.append(key);
     commands_.push_back([=, this] { SendCommand(saveAct, discard, count, line2); });
     NextCommand();
 }
@@ -391,6 +399,7 @@ void TMainForm::SendCommand(const char* saveAct, const char* discard, int count,
         QTimer::singleShot(0, this, [this, count, line2, taken] {
             if (taken) TFM_Waiting::Run(this, count, {}, line2, kPowerOffLine);
             commandRunning_ = false;
+            if (!pendingCommands_.isEmpty()) pendingCommands_.removeFirst();
             NextCommand();
         });
     };

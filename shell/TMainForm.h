@@ -130,4 +130,6 @@ private:
     // request to be free.
     std::deque<std::function<void()>> commands_;
     bool commandRunning_ = false;
+    // The running command first, then the queued ones, by the options they write.
+    QStringList pendingCommands_;
 };

@@ -267,6 +267,28 @@ TEST_F(MainForm, SaveAndDiscardSendOneSetEachThenWait) {
     }
 }
 
+// Clicked again before the slow device has answered, a command is not sent a second time
+// (the device would go silent twice); the status line says why nothing happened.
+TEST_F(MainForm, ACommandClickedAgainBeforeTheAnswerIsSentOnce) {
+    TMainForm& f = Start();
+    ASSERT_TRUE(tarvo::test::BindingsSettle());
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    ASSERT_EQ(sim.Control("delay 300"), "ok");
+    bool counted = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qobject_cast<TFM_Waiting*>(QApplication::activeModalWidget())) counted = true;
+    });
+    watch.start(1);
+    f.SaveandActivate1Click();
+    f.SaveandActivate1Click();
+    EXPECT_EQ(f.MainStatusBar->SimpleText().toStdString(), "Busy: still waiting for the device's answer.");
+    ASSERT_TRUE(WaitUntil([&] { return counted && !QApplication::activeModalWidget(); }, 30s));
+    ASSERT_TRUE(tarvo::test::BindingsSettle());
+    EXPECT_EQ(Lines(sim.SetLog()).size(), 4u) << sim.SetLog();
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+}
+
 // A command the device refuses is reported, and no countdown runs as if it had worked.
 TEST_F(MainForm, RefusedCommandsAreReportedAndNotWaitedFor) {
     TMainForm& f = Start();

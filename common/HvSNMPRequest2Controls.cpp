@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTime>
+#include <algorithm>
 
 #include "HvDialogs.h"
 #include "HvException.h"
@@ -29,6 +30,9 @@ bool RefusedWhileBusy(HvSNMPRequest2Controls& binding) {
     return true;
 }
 
+// Owners whose bindings are being destroyed while their requests wait for replies.
+std::vector<const QWidget*> drainingOwners;
+
 }  // namespace
 
 HvSNMPRequest2Controls::HvSNMPRequest2Controls(QWidget* owner) : Owner(owner) {}
@@ -36,6 +40,23 @@ HvSNMPRequest2Controls::HvSNMPRequest2Controls(QWidget* owner) : Owner(owner) {}
 HvSNMPRequest2Controls::~HvSNMPRequest2Controls() {
     *alive_ = false;
     SetBusy(false);
+    // The request's destructor lets events run until its replies are in.
+    if (Request.Outstanding > 0 && Owner) {
+        drainMark_.owner = Owner;
+        drainingOwners.push_back(Owner);
+    }
+}
+
+HvSNMPRequest2Controls::DrainMark::~DrainMark() {
+    if (!owner) return;
+    const auto it = std::find(drainingOwners.begin(), drainingOwners.end(), owner);
+    if (it != drainingOwners.end()) drainingOwners.erase(it);
+}
+
+bool HvSNMPRequest2Controls::Dropped() {
+    if (std::find(drainingOwners.begin(), drainingOwners.end(), Owner.data()) == drainingOwners.end()) return false;
+    SetBusy(false);
+    return true;
 }
 
 void HvSNMPRequest2Controls::SetBusy(bool busy) {
@@ -140,7 +161,7 @@ void HvSNMPRequest2Controls::StartGetStep(bool first, const std::string& filter)
     const HvSNMPError refused = Exchange([&] {
         Request.GetAsync(
             [this, alive, filter](void*, const HvSNMPError& error, HvSNMPVarList&) {
-                if (auto a = alive.lock(); a && *a) OnGetReply(error, filter);
+                if (auto a = alive.lock(); a && *a && !Dropped()) OnGetReply(error, filter);
             },
             nullptr, first);
     });
@@ -213,7 +234,7 @@ bool HvSNMPRequest2Controls::Set(bool refreshAfterSet, bool collectFromControls,
             const HvSNMPError refused = Exchange([&] {
                 Request.SetAsync(
                     [this, alive](void*, const HvSNMPError& error, HvSNMPVarList&) {
-                        if (auto a = alive.lock(); a && *a) OnSetReply(error);
+                        if (auto a = alive.lock(); a && *a && !Dropped()) OnSetReply(error);
                     },
                     nullptr, false, columns, valueSource);
             });

@@ -52,6 +52,16 @@ public:
     static int BusyCount() { return busyCount_; }
     static int FailureCount() { return failureCount_; }
 
+private:
+    // Held from the destructor until the request has waited for its replies (it is destroyed
+    // after the request): the owner's other bindings drop what arrives meanwhile, since the
+    // page around them is being taken apart.
+    struct DrainMark {
+        const QWidget* owner = nullptr;
+        ~DrainMark();
+    } drainMark_;
+
+public:
     HvSNMPRequest Request;
     DoneCallback OnGetDone;
     DoneCallback OnSetDone;
@@ -95,6 +105,8 @@ private:
     // The outcome of a get (0) or set (1): log line, page text, and for failures the hooks.
     void ReportOutcome(int operation, const HvSNMPError& error);
     void SetBusy(bool busy);
+    // True when a reply must not reach this binding's page (see DrainMark); Busy is cleared.
+    bool Dropped();
     template <typename F>
     HvSNMPError Exchange(F&& send);
 

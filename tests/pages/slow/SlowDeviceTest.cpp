@@ -69,4 +69,23 @@ TEST_F(SlowDeviceTest, ASecondClickBeforeTheAnswerSendsNothingMore) {
     }
 }
 
+// A page is taken apart binding by binding, each waiting for its own replies: what the others
+// receive meanwhile must not reach the half-destroyed page.
+TEST_F(SlowDeviceTest, EveryPageClosedBeforeItsAnswersArriveLeavesNothingBehind) {
+    // The device's LAN on loopback, so that pages moving a file at opening find the PC.
+    ASSERT_EQ(sim.Control("set " + kPrivate + "2.1.1.1.1.2.1|64|127.0.0.1"), "ok");
+    ASSERT_EQ(sim.Control("set " + kPrivate + "2.1.1.1.1.3.1|64|255.0.0.0"), "ok");
+    Main();
+    ASSERT_EQ(sim.Control("delay 100"), "ok");
+    for (const HvPageInfo& info : ModulePages()) {
+        SCOPED_TRACE(info.handler.toStdString());
+        dialogs.Clear();
+        const int failures = HvSNMPRequest2Controls::FailureCount();
+        std::unique_ptr<QDialog>(info.create(&Main())).reset();
+        EXPECT_TRUE(BindingsSettle());
+        EXPECT_EQ(HvSNMPRequest2Controls::FailureCount(), failures);
+        EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+    }
+}
+
 }  // namespace

@@ -22,8 +22,8 @@ HvSNMPError SuccessRecord(HvSNMPError record = {}) {
     return record;
 }
 
-// A second get or set on a request whose answer is still awaited would interleave with it
-// (a walk's rows mixed, a write of half-read values, the same write twice): it is not sent.
+// A set on a request whose answer is still awaited would interleave with it (a write of
+// half-read values, the same write twice): it is not sent.
 bool RefusedWhileBusy(HvSNMPRequest2Controls& binding) {
     if (!binding.Asynchronous || !binding.Busy) return false;
     binding.ShowStatusText(QStringLiteral("Busy: still waiting for the device's answer."));
@@ -115,7 +115,12 @@ private:
 }  // namespace
 
 bool HvSNMPRequest2Controls::Get() {
-    if (RefusedWhileBusy(*this)) return true;
+    // Two walks on one request would mix their rows; this read runs once the exchange in
+    // progress has ended, so that it sees what the device holds after it.
+    if (Asynchronous && Busy) {
+        getAgain_ = true;
+        return true;
+    }
     std::uint8_t ok = 1;
     LastOperation = 0;
     try {
@@ -209,10 +214,18 @@ void HvSNMPRequest2Controls::Complete(int lastOperation, const DoneCallback& don
     if (!*alive) return;
     // A copy: the page may destroy this object, and with it the callback, from the callback.
     if (const DoneCallback call = done) call(*this, error);
+    if (!*alive || !getAgain_ || Busy) return;
+    getAgain_ = false;
+    try {
+        Get();
+    } catch (const HvException& e) {
+        Abort(e);
+    }
 }
 
 void HvSNMPRequest2Controls::Abort(const HvException& e) {
     SetBusy(false);
+    getAgain_ = false;
     LastOperation = 0;
     ++failureCount_;
     ShowAsyncFailure(e.Text());

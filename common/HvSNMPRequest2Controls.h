@@ -24,7 +24,8 @@ public:
 
     // False when the synchronous exchange failed; always true when asynchronous.
     // Framework failures are raised as HvException with Busy cleared. An asynchronous binding
-    // that still awaits an answer sends nothing more and says so in its status control.
+    // that still awaits an answer reads once more after it, and refuses a set with a note
+    // in its status control.
     bool Get();
     bool Set(bool refreshAfterSet = true, bool collectFromControls = true, const std::string& columns = {},
              const std::vector<std::string>* valueSource = nullptr);
@@ -112,6 +113,7 @@ private:
 
     // Cleared on destruction; replies that arrive while the request drains see it and stop.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool getAgain_ = false;  // a get asked for while busy
     static inline int busyCount_ = 0;
     static inline int failureCount_ = 0;
 };

@@ -36,8 +36,9 @@ TEST_F(SlowDeviceTest, ASecondClickBeforeTheAnswerSendsNothingMore) {
         bool noteRemains;  // the busy note is still shown once the second click returns
     } cases[] = {
         {"Information1Click", "Btn_Sa", 1, true},
-        {"Information1Click", "Btn_Re", 0, true},
-        // The list's write is followed by a walk: two of them at once mixed their rows.
+        {"Information1Click", "Btn_Re", 0, false},
+        // The list's write is followed by a walk: two of them at once mixed their rows. A
+        // refresh asked for while one runs comes after it.
         {"Mac1Click", "Bt_Apply", -1, false},
     };
     for (const Case& c : cases) {

@@ -386,7 +386,15 @@ QString TFM_Scheduling::DayMask() const {
     return QString::number(mask);
 }
 
+bool TFM_Scheduling::RefusedWhileWriting() {
+    // Another add or delete now would take the place of the writes still to come.
+    if (!rule_ || (!rule_->Busy && writes_.empty())) return false;
+    StatusBar->SetSimpleText(QStringLiteral("Busy: still waiting for the device's answer."));
+    return true;
+}
+
 void TFM_Scheduling::Btn_AddClick() {
+    if (RefusedWhileWriting()) return;
     Ui::FM_Scheduling& ui = *ui_;
     const int ssid = ui.Cbox_SchIndex->currentIndex();
     const QString name = ui.Ed_ScheduleName->text();
@@ -524,7 +532,7 @@ void TFM_Scheduling::RulesRead(const HvSNMPError& e) {
 }
 
 void TFM_Scheduling::Btn_DelClick() {
-    if (deleteName_.isEmpty()) return;
+    if (deleteName_.isEmpty() || RefusedWhileWriting()) return;
     Ui::FM_Scheduling& ui = *ui_;
     if (HvDialogs::Confirm(this, kWarning, QStringLiteral("Are you sure that you want to delete this entry?"))) {
         const bool allDay = ui.CheckBox_AllDay->isChecked();

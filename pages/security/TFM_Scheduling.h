@@ -52,6 +52,8 @@ private:
     void RulesRead(const HvSNMPError& e);
     void RuleWritten(const HvSNMPError& e);
     bool StartWrites(std::deque<RuleWrite> writes);
+    // True, with a note in the status line, while the writes of an add or delete are out.
+    bool RefusedWhileWriting();
     bool ConfirmNoOverlap(int ssid, const QTreeWidgetItem* replaced, const ScheduleWeek::Coverage& rule);
     void ShowWeek();
     bool Scheduling() const;

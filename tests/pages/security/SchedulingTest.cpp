@@ -348,4 +348,22 @@ TEST_F(SchedulingTest, ASilentDeviceFailsTheAddAndKeepsTheList) {
     EXPECT_EQ(Rows(list).size(), 3u);
 }
 
+// A second rule added before the device has answered the first one's writes would take
+// their place: it is not started, the page says why and the form keeps what was typed.
+TEST_F(SchedulingTest, AnAddWhileTheLastOneIsStillWrittenWaits) {
+    OpenPage();
+    ClearSetLog();
+    ASSERT_EQ(sim.Control("delay 300"), "ok");
+    Fill(3, "first", {"Mon"}, {"08", "00", "12", "00"});
+    Find<QPushButton>(page, "Btn_Add")->click();
+    Fill(2, "second", {"Tue"}, {"all day"});
+    Find<QPushButton>(page, "Btn_Add")->click();
+    EXPECT_EQ(Status(page).toStdString(), "Busy: still waiting for the device's answer.");
+    EXPECT_EQ(Edit("Ed_ScheduleName")->text(), "second");
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+    ASSERT_TRUE(BindingsSettle());
+    ASSERT_EQ(sim.Control("delay 0"), "ok");
+    EXPECT_EQ(sim.SetLogLines(), Join({Del("first", 3), Add("first", 2, "08:00", "12:00", 3)}));
+}
+
 }  // namespace

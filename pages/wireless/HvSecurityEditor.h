@@ -65,6 +65,36 @@ public:
         QFormLayout* settingsRows = nullptr;
         QWidget* radiusGroup = nullptr;  // a row of settingsRows
     };
+    // The controls that every security form names alike; the page adds those its form names
+    // its own way (security and encryption boxes, WEP keys, key update interval).
+    template <class Form>
+    static Controls SameNamedControls(Form& ui) {
+        Controls c;
+        c.wpa = ui.CB_WPAMode;
+        c.authentication = ui.CB_dot11Authentication;
+        c.cipher = ui.CB_CipherType;
+        c.cipherOption = ui.CB_Clipher;
+        c.defaultKey = ui.CB_DefaultKey;
+        c.confirmKey = ui.Ed_ConfirmKey;
+        c.passphrase = ui.Ed_Passphrase;
+        c.confirmPassphrase = ui.Ed_ConfirmPass;
+        c.rekeyPassphrase = ui.Ed_AutoRekeyPassphrase;
+        c.rekeyType = ui.CB_AutoRekeyType;
+        c.rekeyWeek = ui.CB_TimeWeek;
+        c.rekeyHour = ui.CB_TimeHour;
+        c.rekeyMinute = ui.CB_TimeSec;
+        c.rekeyStart = ui.Ed_TimeStart;
+        c.rekeyInterval = ui.Ed_TimeInterval;
+        c.groupInterval = ui.Ed_UpdateInterval;
+        c.radiusServer = ui.Edt_RadiusServer;
+        c.radiusPort = ui.Edt_RadiusPort;
+        c.radiusSecret = ui.Edt_RadiusSecret;
+        c.keyGroup = ui.GB_Keys;
+        c.settingsGroup = ui.GB_Passphrase;
+        c.settingsRows = ui.PassphraseRows;
+        c.radiusGroup = ui.GB_Radius;
+        return c;
+    }
     struct Message {
         QString title;
         QString text;

@@ -227,39 +227,16 @@ void TFM_Wirless::CreateRequests() {
     radius_->BindFormat(dot11RadiusKeyUpdateInterval, QStringLiteral("%u"), ui.Ed_Update2);
     SetAccessRange(*radius_, dot11SecondaryRadiusServer, dot11RadiusSource, invalid);
 
-    HvSecurityEditor::Controls c;
+    HvSecurityEditor::Controls c = HvSecurityEditor::SameNamedControls(ui);
     c.security = ui.CB_SecurityMode;
-    c.wpa = ui.CB_WPAMode;
-    c.authentication = ui.CB_dot11Authentication;
     c.authenticationOptions = &kAuthentication;
-    c.cipher = ui.CB_CipherType;
-    c.cipherOption = ui.CB_Clipher;
     c.encryption = ui.CB_dot11Encryption;
-    c.defaultKey = ui.CB_DefaultKey;
     c.keys = {{ui.CB_KeyType1, ui.CB_WepEncryp1, ui.Ed_Key1},
               {ui.CB_KeyType2, ui.CB_WepEncryp2, ui.Ed_Key2},
               {ui.CB_KeyType3, ui.CB_WepEncryp3, ui.Ed_Key3},
               {ui.CB_KeyType4, ui.CB_WepEncryp4, ui.Ed_Key4}};
-    c.confirmKey = ui.Ed_ConfirmKey;
-    c.passphrase = ui.Ed_Passphrase;
-    c.confirmPassphrase = ui.Ed_ConfirmPass;
-    c.rekeyPassphrase = ui.Ed_AutoRekeyPassphrase;
-    c.rekeyType = ui.CB_AutoRekeyType;
-    c.rekeyWeek = ui.CB_TimeWeek;
-    c.rekeyHour = ui.CB_TimeHour;
-    c.rekeyMinute = ui.CB_TimeSec;
-    c.rekeyStart = ui.Ed_TimeStart;
-    c.rekeyInterval = ui.Ed_TimeInterval;
-    c.groupInterval = ui.Ed_UpdateInterval;
     c.keyUpdate = ui.Ed_Update2;
-    c.radiusServer = ui.Edt_RadiusServer;
-    c.radiusPort = ui.Edt_RadiusPort;
-    c.radiusSecret = ui.Edt_RadiusSecret;
     c.accessProtection = ui.CB_NetProtect;
-    c.keyGroup = ui.GB_Keys;
-    c.settingsGroup = ui.GB_Passphrase;
-    c.settingsRows = ui.PassphraseRows;
-    c.radiusGroup = ui.GB_Radius;
     security_ = new HvSecurityEditor(this, c);
     security_->OnCipherOrEncryption = [this] { ChannelWidthRule(); };
     for (QComboBox* box : {ui.CB_DefaultKey})

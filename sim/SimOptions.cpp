@@ -36,7 +36,7 @@ variables and behaviour, and a TFTP client for its file transfers.
   --context NAME          SNMPv3 context answered besides the default one, repeatable
   --engine-id HEX         fixed SNMPv3 engine ID (default: generated, kept with --state)
   --state DIR             keep configuration, engine ID and engine boots in DIR
-  --model FILE            model to start from (default: tarvo-model.txt beside the program)
+  --model FILE            model to start from (default: the shipped tarvo-model.txt)
   --load FILE             overlay values from FILE (OID|TAG|VALUE lines, e.g. a recorded
                           walk), repeatable
   --control PATH          UNIX socket of the test control channel (default: DIR/control

@@ -36,6 +36,14 @@ std::string ProgramDir() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
+// The model beside the program (the build tree), else the package's in share/ beside bin/.
+std::string ShippedModel() {
+    const std::string beside = ProgramDir() + "/tarvo-model.txt";
+    std::error_code ec;
+    if (std::filesystem::exists(beside, ec)) return beside;
+    return ProgramDir() + "/../share/tarvo-sim/tarvo-model.txt";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +63,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::string modelPath = options.modelFile.empty() ? ProgramDir() + "/tarvo-model.txt" : options.modelFile;
+    std::string modelPath = options.modelFile.empty() ? ShippedModel() : options.modelFile;
     std::string text;
     SimVariables model;
     if (!ReadFile(modelPath, text) || !SimModelFile::Parse(text, model, error)) {

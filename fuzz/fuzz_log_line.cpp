@@ -1,5 +1,7 @@
 // The system log is the device's text: any bytes must read into at most MaxLines entries
-// whose parts together stay within MaxLineLength and carry no control characters.
+// whose parts together stay within MaxLineLength and carry no control characters, C1
+// controls, line or paragraph separators or bidirectional controls, and no backslash that
+// does not start an escape.
 #include <cstdint>
 #include <cstdlib>
 
@@ -7,8 +9,19 @@
 
 namespace {
 bool Clean(const QString& text) {
-    for (QChar c : text)
-        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t') || (c >= 0x7f && c <= 0x9f)) return false;
+        if (c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x2028 && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069))
+            return false;
+        if (c == u'\\') {
+            const QStringView next = QStringView(text).mid(i + 1);
+            if (next.startsWith(u'\\'))
+                ++i;
+            else if (!next.startsWith(u'u') || next.size() < 5)
+                return false;
+        }
+    }
     return true;
 }
 }  // namespace

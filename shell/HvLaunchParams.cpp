@@ -138,6 +138,16 @@ QString HvLaunchParams::Parse(const QStringList& arguments, HvLaunchSettings& se
         if (QString error = ApplyCfgFile(settings); !error.isEmpty()) return error;
         if (QString error = ApplySwitch(argument, settings); !error.isEmpty()) return error;
     }
+    // An SNMPv3 exchange without a user name is nothing the device can answer, and the
+    // engine must never see one.
+    if (settings.Security.Version == 3 && settings.Security.SecurityName.empty()) {
+        if (securityNameFrom_.isEmpty())
+            return QStringLiteral(
+                       "SNMPv3 needs a user name: give it with the launch switch \"/n\" or the key "
+                       "\"SecurityName\" in \"%1\".")
+                .arg(CfgFileName());
+        return QStringLiteral("SNMPv3 needs a user name, but %1 is empty.").arg(securityNameFrom_);
+    }
     // What start-up made of the switches and the file; communities and passwords stay out.
     const HvSNMPSecurity& s = settings.Security;
     qCDebug(lcShell, "device file \"%s\": %s", qUtf8Printable(CfgFileName()),
@@ -161,6 +171,8 @@ QString HvLaunchParams::ApplyCfgFile(HvLaunchSettings& settings) {
         if ((key.when == When::NotEmpty && value.isEmpty()) || (key.when == When::NotZero && value == u"0")) continue;
         if (key.text) {
             key.text(settings) = value.toStdString();
+            if (key.text == SecurityName)
+                securityNameFrom_ = QStringLiteral("the key \"SecurityName\" in \"%1\"").arg(CfgFileName());
             continue;
         }
         const auto number = WholeNumber(value, *key.number);
@@ -183,6 +195,7 @@ QString HvLaunchParams::ApplySwitch(const QString& argument, HvLaunchSettings& s
         const QString value = argument.mid(at + name.size());
         if (sw.text) {
             sw.text(settings) = value.toStdString();
+            if (sw.text == SecurityName) securityNameFrom_ = QStringLiteral("the launch switch \"/n\"");
             return {};
         }
         const auto number = WholeNumber(value, *sw.number);

@@ -12,8 +12,8 @@ public:
     explicit HvLaunchParams(QString cfgDirectory) : cfgDirectory_(std::move(cfgDirectory)) {}
 
     // Walks the arguments in order. Returns an empty text on success, otherwise a message
-    // naming the numeric switch or ".cfg" key that holds no whole number; the settings are
-    // then partly applied and must not be used.
+    // naming the numeric switch or ".cfg" key that holds no whole number, or the one that left
+    // SNMPv3 without a user name; the settings are then partly applied and must not be used.
     QString Parse(const QStringList& arguments, HvLaunchSettings& settings);
 
     const QString& AgentAddressText() const { return agentAddressText_; }
@@ -31,4 +31,5 @@ private:
     QString cfgDirectory_;
     QString agentAddressText_;
     QString cfgVersionText_;
+    QString securityNameFrom_;  // the switch or key that set the SNMPv3 user name last
 };

@@ -228,6 +228,12 @@ bool TMainForm::StartUp(const QStringList& arguments) {
 void TMainForm::BuildRequests() {
     poll_ = std::make_unique<HvSNMPRequest>();
     poll_->VarList = HvSNMPVarList(kPollVars, SVT_SV);
+    // Settings the engine refuses before anything is sent (an SNMPv3 level without its
+    // password, say) come here instead of to the poll's callback: the poll reports them the
+    // same way and goes on, instead of stopping silently.
+    poll_->OnError = [this](const HvSNMPError& error) {
+        if (error.Code != 0) OnPollDone(error);
+    };
     LedStatusTimer();
 
     auto makeRequest = [this](const HvSNMPVarDef* defs, std::uint8_t type) {

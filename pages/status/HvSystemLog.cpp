@@ -36,6 +36,40 @@ QString Decode(QByteArrayView bytes) {
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+// Characters that would end a line or reorder one where it is shown: the C1 controls (U+0085
+// ends a line), the line and paragraph separators, and the bidirectional marks, embeddings,
+// overrides and isolates. One entry of the device's must show as one entry, in its order.
+bool Disguising(char16_t c) {
+    return (c >= 0x80 && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The line as shown: those characters as "\uXXXX" and the backslash doubled, as the command
+// line escapes, so that the device's own text cannot pass for an escape. At most
+// MaxLineLength characters, never ending inside an escape or a surrogate pair.
+QString Shown(const QString& decoded, bool& cut) {
+    QString out;
+    out.reserve(std::min<qsizetype>(decoded.size(), HvLogRead::MaxLineLength));
+    cut = false;
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const char16_t c = decoded[i].unicode();
+        const qsizetype need = c == u'\\' ? 2 : Disguising(c) ? 6 : QChar::isHighSurrogate(c) ? 2 : 1;
+        if (out.size() + need > HvLogRead::MaxLineLength) {
+            cut = true;
+            break;
+        }
+        if (c == u'\\')
+            out += QLatin1String("\\\\");
+        else if (Disguising(c))
+            out += QLatin1String("\\u") + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+        else if (QChar::isHighSurrogate(c) && i + 1 < decoded.size())
+            out += decoded.mid(i++, 2);
+        else
+            out += QChar(c);
+    }
+    return out;
+}
+
 QString Count(int n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
@@ -55,11 +89,9 @@ HvLogRead ReadLogText(const QByteArray& text) {
             ++read.unreadable;
             continue;
         }
-        QString decoded = Decode(line);
-        if (decoded.size() > HvLogRead::MaxLineLength) {
-            decoded.truncate(HvLogRead::MaxLineLength);
-            ++read.cut;
-        }
+        bool cut = false;
+        const QString decoded = Shown(Decode(line), cut);
+        if (cut) ++read.cut;
         if (!decoded.contains(u'|')) ++read.withoutTime;
         read.lines.push_back(ParseLogLine(decoded));
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The system log as the device uploads it: one entry a line, "time|[type]message". The file
 // is the device's text, so nothing in it is trusted: lines with control characters are
-// skipped, overlong lines are cut, text that is not UTF-8 is read as Latin-1, and of a very
-// large file only the end is read. Every such step is counted for the page to say so.
+// skipped, overlong lines are cut, text that is not UTF-8 is read as Latin-1, characters
+// that would break or reorder a line where it is shown (C1 controls, line separators,
+// bidirectional controls) are shown as "\uXXXX" escapes and a backslash as "\\", and of a
+// very large file only the end is read. Every such step is counted for the page to say so.
 #include <QByteArray>
 #include <QString>
 

@@ -19,12 +19,17 @@ QString StationAddress(QByteArrayView line) {
         mac.append(QChar::fromLatin1(c).toUpper());
     }
     if (mac.isEmpty()) return mac;
-    if (mac.size() != 12 || mac == QLatin1String("000000000000") || (HexValue(mac[1].toLatin1()) & 1))
-        return QStringLiteral("?");
-    return mac;
+    return HvAclFile::IsStationAddress(mac) ? mac : QStringLiteral("?");
 }
 
 }  // namespace
+
+bool HvAclFile::IsStationAddress(QStringView mac) {
+    if (mac.size() != 12) return false;
+    for (QChar c : mac)
+        if (c.unicode() > 0x7f || HexValue(char(c.unicode())) < 0) return false;
+    return mac != u"000000000000" && (HexValue(char(mac[1].unicode())) & 1) == 0;
+}
 
 HvAclRead HvAclFile::Read(const QByteArray& text) {
     HvAclRead read;

@@ -21,6 +21,9 @@ namespace HvAclFile {
 constexpr qsizetype MaxBytes = 64 * 1024;
 
 HvAclRead Read(const QByteArray& text);
+// True for the 12 hex digits of one station: exactly 6 bytes, not all zero, not a group
+// address. Every address the page adds from a file or from the device's client table passes it.
+bool IsStationAddress(QStringView mac);
 // One address a line, as read back by Read.
 QByteArray Write(const QStringList& macs);
 

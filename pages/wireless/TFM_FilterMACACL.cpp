@@ -57,6 +57,17 @@ const HvOptionList kAuthentication(kAuthenticationPairs);
 const HvOptionPair kGetPairs[] = {{0, "nothing"}, {1, "get"}, {0, nullptr}};
 const HvOptionList kGet(kGetPairs);
 
+// A client MAC the device reports that is no station address (not 6 bytes, a group or the
+// zero address) is shown marked, and nothing on the page adds it to the list.
+const QString kInvalidMac = QStringLiteral("%1 (invalid)");
+const QString kInvalidMacTip = QStringLiteral("Not a station MAC address: it cannot be added to the access list.");
+
+QString ClientMacText(const QString& mac) {
+    if (HvAclFile::IsStationAddress(mac)) return mac;
+    // Enough of a long value to recognise it; all of it is in the tool tip's row copy.
+    return kInvalidMac.arg(mac.size() > 12 ? mac.left(12) + QChar(0x2026) : mac);
+}
+
 // clang-format off
 const HvSNMPVarDef kZoneVars[] = {
     {"1.3.6.1.4.1.171.10.37.35.2.1.3.3.7.1.1.1.1", "dot11ZoneDefenceControl", integer, readwrite, &kZone},
@@ -335,19 +346,24 @@ void TFM_FilterMACACL::ClientListFill(const HvSNMPError& e) {
     for (int i = 0; i < hidden->topLevelItemCount(); ++i) {
         const HvTableRow row(*clients_, *hidden->topLevelItem(i));
         if (row[dot11ClientMacAddress] == kUnused) continue;
-        new QTreeWidgetItem(shown, {row[dot11ClientMacAddress], row[dot11SSIDIndex], row[dot11ClientBand],
-                                    AuthenticationText(row[dot11ClientAuthentication]), row[dot11ClientRssi]});
+        const QString mac = row[dot11ClientMacAddress];
+        auto* item =
+            new QTreeWidgetItem(shown, {ClientMacText(mac), row[dot11SSIDIndex], row[dot11ClientBand],
+                                        AuthenticationText(row[dot11ClientAuthentication]), row[dot11ClientRssi]});
+        item->setData(0, Qt::UserRole, mac);
+        if (!HvAclFile::IsStationAddress(mac)) item->setToolTip(0, kInvalidMacTip);
     }
     LV_ClientUserClick();
 }
 
 void TFM_FilterMACACL::LV_ClientUserClick() {
     const QList<QTreeWidgetItem*> selected = ui_->LV_ClientUser->selectedItems();
-    if (selected.isEmpty() || ui_->CB_AccessControl->currentText() == u"Disable") {
+    const QString mac = selected.isEmpty() ? QString() : selected.first()->data(0, Qt::UserRole).toString();
+    if (!HvAclFile::IsStationAddress(mac) || ui_->CB_AccessControl->currentText() == u"Disable") {
         ui_->Bt_Add->setEnabled(false);
         return;
     }
-    ui_->Ed_MacAdd2->setText(selected.first()->text(0).trimmed());
+    ui_->Ed_MacAdd2->setText(mac);
     ui_->Bt_Add->setEnabled(true);
 }
 
@@ -389,6 +405,10 @@ void TFM_FilterMACACL::Btn_AddClick() {
 void TFM_FilterMACACL::Bt_AddClick() {
     if (!ui_->LV_ClientUser->selectedItems().isEmpty()) {
         const QString mac = ui_->Ed_MacAdd2->text();
+        if (!HvAclFile::IsStationAddress(mac)) {
+            HvDialogs::Message(this, kWarning, QStringLiteral("Invalid MAC Address."));
+            return;
+        }
         const QStringList listed = Column(ui_->LV_UerMACAddress, 1);
         if (std::any_of(listed.begin(), listed.end(), [&](const QString& m) { return SameMac(m, mac); })) {
             HvDialogs::Message(this, kWarning, QStringLiteral("The MAC already exists "));
@@ -640,12 +660,19 @@ void TFM_FilterMACACL::Btn_AddClientsClick() {
     const QTreeWidget* clients = ui_->LV_ClientUser;
     for (int i = 0; i < clients->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = clients->topLevelItem(i);
-        const QString mac = row->text(0).trimmed();
+        const QString mac = row->data(0, Qt::UserRole).toString();
         if (std::any_of(listed.begin(), listed.end(), [&](const QString& m) { return SameMac(m, mac); })) continue;
-        auto* item = new QListWidgetItem(QStringLiteral("%1   %2   %3").arg(mac, row->text(1), row->text(3)), stations);
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1   %2   %3").arg(ClientMacText(mac), row->text(1), row->text(3)), stations);
         item->setData(Qt::UserRole, mac);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+        if (HvAclFile::IsStationAddress(mac)) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        } else {
+            item->setCheckState(Qt::Unchecked);
+            item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
+            item->setToolTip(kInvalidMacTip);
+        }
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, dialog);
     QPushButton* add = Named(buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole), "Btn_AddChosen");
@@ -657,8 +684,9 @@ void TFM_FilterMACACL::Btn_AddClientsClick() {
     connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, stations] {
         QStringList chosen;
         for (int i = 0; i < stations->count(); ++i)
-            if (stations->item(i)->checkState() == Qt::Checked)
-                chosen << stations->item(i)->data(Qt::UserRole).toString();
+            if (const QListWidgetItem* item = stations->item(i);
+                item->checkState() == Qt::Checked && HvAclFile::IsStationAddress(item->data(Qt::UserRole).toString()))
+                chosen << item->data(Qt::UserRole).toString();
         dialog->accept();
         Guard([this, chosen] { AddAddresses(chosen); });
     });

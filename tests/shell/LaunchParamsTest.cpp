@@ -20,7 +20,7 @@ using tarvo::test::WriteFile;
 // occurrence of a key wins, so overrides go in front).
 const std::string kV3Cfg =
     "AgentPort=2161\nVersion=3\nContextName=\nContextEngineID=\nSecurityModel=3\nSecurityLevel=0\n"
-    "SecurityName=\nAuthProtocol=0\nPrivProtocol=0\nAuthPassword=\nPrivPassword=\n";
+    "SecurityName=ops\nAuthProtocol=0\nPrivProtocol=0\nAuthPassword=\nPrivPassword=\n";
 
 // Every field in one comparable text, so a mismatch shows which one.
 std::string Fields(const HvLaunchSettings& s) {
@@ -61,172 +61,182 @@ TEST_P(LaunchParams, FillTheSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LaunchParams,
-    testing::Values(
-        LaunchCase{"CommunityAndVersion",
-                   {"/I10.0.0.1", "/Rpublic", "/v1"},
-                   nullptr,
-                   "",
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.ReadCommunity = "public";
-                       s.Security.Version = 1;
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"PortOnlyForVersion3",
-                   {"/I10.0.0.1", "/v1", "/t1161"},
-                   nullptr,
-                   "",
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.Version = 1;
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"Version3Switches",
-                   {"/I10.0.0.1", "/v3", "/t1161", "/nuser", "/l2"},
-                   nullptr,
-                   "",
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.Version = 3;
-                       s.Device.Port = 1161;
-                       s.Security.SecurityName = "user";
-                       s.Security.SecurityLevel = 3;
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"AllVersion3Switches",
-                   {"/I::1", "/v3", "/cctx", "/d8000", "/m3", "/l1", "/A", "/Aauth", "/Ppriv", "/a1", "/p0", "/Wwr"},
-                   nullptr,
-                   "",
-                   [](auto& s) {
-                       s.Device.Address = "::1";
-                       s.Security.Version = 3;
-                       s.Scope.ContextName = "ctx";
-                       s.Scope.ContextEngineID = "8000";
-                       s.Security.SecurityModel = 3;
-                       s.Security.SecurityLevel = 2;
-                       s.Security.AuthPassword = "auth";
-                       s.Security.PrivPassword = "priv";
-                       s.Security.AuthProtocol = 2;
-                       s.Security.PrivProtocol = 1;
-                       s.Security.WriteCommunity = "wr";
-                   },
-                   "::1"},
-        LaunchCase{"CfgLevelCountsFromZero",
-                   {"/I10.0.0.1", "/Rx"},
-                   "10.0.0.1.cfg",
-                   "SecurityLevel=1\n" + kV3Cfg,
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.ReadCommunity = "x";
-                       s.Device.Port = 2161;
-                       s.Security.Version = 3;
-                       s.Security.SecurityModel = 3;
-                       s.Security.SecurityLevel = 2;
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"CfgZeroKeepsDefaults",
-                   {"/I10.0.0.1", "/Rx"},
-                   "10.0.0.1.cfg",
-                   "Version=1\n" + kV3Cfg,
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.ReadCommunity = "x";
-                       s.Device.Port = 2161;
-                       s.Security.Version = 1;
-                       s.Security.SecurityModel = 3;
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"CfgVersion3EnablesSwitches",
-                   {"/I10.0.0.1", "/Rx", "/nops"},
-                   "10.0.0.1.cfg",
-                   "Version=3\nAgentPort=161\nSecurityModel=3\nSecurityLevel=0\nAuthProtocol=0\nPrivProtocol=0\n",
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.ReadCommunity = "x";
-                       s.Security.Version = 3;
-                       s.Security.SecurityModel = 3;
-                       s.Security.SecurityName = "ops";
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"CfgReappliedBeforeLaterArgument",
-                   {"/I10.0.0.1", "/v3", "/t1161", "/Rx"},
-                   "10.0.0.1.cfg",
-                   kV3Cfg,
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.ReadCommunity = "x";
-                       s.Device.Port = 2161;
-                       s.Security.Version = 3;
-                       s.Security.SecurityModel = 3;
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"LastArgumentWinsOverCfg",
-                   {"/I10.0.0.1", "/Rx", "/v3", "/t1161"},
-                   "10.0.0.1.cfg",
-                   kV3Cfg,
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.ReadCommunity = "x";
-                       s.Device.Port = 1161;
-                       s.Security.Version = 3;
-                       s.Security.SecurityModel = 3;
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"CfgEmptyTextKeys",
-                   {"/I10.0.0.1", "/cctx", "/Aauth", "/nme", "/Rx"},
-                   "10.0.0.1.cfg",
-                   kV3Cfg,
-                   [](auto& s) {
-                       // ContextName and AuthPassword survive the empty file values, SecurityName does not.
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.ReadCommunity = "x";
-                       s.Device.Port = 2161;
-                       s.Security.Version = 3;
-                       s.Security.SecurityModel = 3;
-                       s.Scope.ContextName = "ctx";
-                       s.Security.AuthPassword = "auth";
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"AddressAloneNeverReadsCfg",
-                   {"/I10.0.0.1"},
-                   "10.0.0.1.cfg",
-                   "AgentPort=abc\n",
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; },
-                   "10.0.0.1"},
-        LaunchCase{"ArgumentsBeforeAddressReadDotCfg",
-                   {"/Rx", "/I10.0.0.1"},
-                   ".cfg",
-                   "AgentPort=999\n" + kV3Cfg,
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.ReadCommunity = "x";
-                       s.Device.Port = 999;
-                       s.Security.Version = 3;
-                       s.Security.SecurityModel = 3;
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"AddressTakesEverythingAfterI",
-                   {"xyz/Ihost-1.example"},
-                   nullptr,
-                   "",
-                   [](auto& s) { s.Device.Address = "host-1.example"; },
-                   "host-1.example"},
-        LaunchCase{"EarlierSwitchWinsInsideValue",
-                   {"/I10.0.0.1", "/v3", "/Apass/Rcomm"},
-                   nullptr,
-                   "",
-                   [](auto& s) {
-                       s.Device.Address = "10.0.0.1";
-                       s.Security.Version = 3;
-                       s.Security.ReadCommunity = "comm";
-                   },
-                   "10.0.0.1"},
-        LaunchCase{"SwitchesAreCaseSensitive",
-                   {"/I10.0.0.1", "/rlower", "junk"},
-                   nullptr,
-                   "",
-                   [](auto& s) { s.Device.Address = "10.0.0.1"; },
-                   "10.0.0.1"}),
+    testing::Values(LaunchCase{"CommunityAndVersion",
+                               {"/I10.0.0.1", "/Rpublic", "/v1"},
+                               nullptr,
+                               "",
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.ReadCommunity = "public";
+                                   s.Security.Version = 1;
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"PortOnlyForVersion3",
+                               {"/I10.0.0.1", "/v1", "/t1161"},
+                               nullptr,
+                               "",
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.Version = 1;
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"Version3Switches",
+                               {"/I10.0.0.1", "/v3", "/t1161", "/nuser", "/l2"},
+                               nullptr,
+                               "",
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.Version = 3;
+                                   s.Device.Port = 1161;
+                                   s.Security.SecurityName = "user";
+                                   s.Security.SecurityLevel = 3;
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"AllVersion3Switches",
+                               {"/I::1", "/v3", "/nu", "/cctx", "/d8000", "/m3", "/l1", "/A", "/Aauth", "/Ppriv", "/a1",
+                                "/p0", "/Wwr"},
+                               nullptr,
+                               "",
+                               [](auto& s) {
+                                   s.Device.Address = "::1";
+                                   s.Security.Version = 3;
+                                   s.Security.SecurityName = "u";
+                                   s.Scope.ContextName = "ctx";
+                                   s.Scope.ContextEngineID = "8000";
+                                   s.Security.SecurityModel = 3;
+                                   s.Security.SecurityLevel = 2;
+                                   s.Security.AuthPassword = "auth";
+                                   s.Security.PrivPassword = "priv";
+                                   s.Security.AuthProtocol = 2;
+                                   s.Security.PrivProtocol = 1;
+                                   s.Security.WriteCommunity = "wr";
+                               },
+                               "::1"},
+                    LaunchCase{"CfgLevelCountsFromZero",
+                               {"/I10.0.0.1", "/Rx"},
+                               "10.0.0.1.cfg",
+                               "SecurityLevel=1\n" + kV3Cfg,
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.ReadCommunity = "x";
+                                   s.Device.Port = 2161;
+                                   s.Security.Version = 3;
+                                   s.Security.SecurityModel = 3;
+                                   s.Security.SecurityName = "ops";
+                                   s.Security.SecurityLevel = 2;
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"CfgZeroKeepsDefaults",
+                               {"/I10.0.0.1", "/Rx"},
+                               "10.0.0.1.cfg",
+                               "Version=1\n" + kV3Cfg,
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.ReadCommunity = "x";
+                                   s.Device.Port = 2161;
+                                   s.Security.Version = 1;
+                                   s.Security.SecurityModel = 3;
+                                   s.Security.SecurityName = "ops";
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{
+                        "CfgVersion3EnablesSwitches",
+                        {"/I10.0.0.1", "/Rx", "/nops"},
+                        "10.0.0.1.cfg",
+                        "Version=3\nAgentPort=161\nSecurityModel=3\nSecurityLevel=0\nAuthProtocol=0\nPrivProtocol=0\n",
+                        [](auto& s) {
+                            s.Device.Address = "10.0.0.1";
+                            s.Security.ReadCommunity = "x";
+                            s.Security.Version = 3;
+                            s.Security.SecurityModel = 3;
+                            s.Security.SecurityName = "ops";
+                        },
+                        "10.0.0.1"},
+                    LaunchCase{"CfgReappliedBeforeLaterArgument",
+                               {"/I10.0.0.1", "/v3", "/t1161", "/Rx"},
+                               "10.0.0.1.cfg",
+                               kV3Cfg,
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.ReadCommunity = "x";
+                                   s.Device.Port = 2161;
+                                   s.Security.Version = 3;
+                                   s.Security.SecurityModel = 3;
+                                   s.Security.SecurityName = "ops";
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"LastArgumentWinsOverCfg",
+                               {"/I10.0.0.1", "/Rx", "/v3", "/t1161"},
+                               "10.0.0.1.cfg",
+                               kV3Cfg,
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.ReadCommunity = "x";
+                                   s.Device.Port = 1161;
+                                   s.Security.Version = 3;
+                                   s.Security.SecurityModel = 3;
+                                   s.Security.SecurityName = "ops";
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"CfgEmptyTextKeys",
+                               {"/I10.0.0.1", "/cctx", "/Aauth", "/nme", "/Rx"},
+                               "10.0.0.1.cfg",
+                               kV3Cfg,
+                               [](auto& s) {
+                                   // ContextName and AuthPassword survive the empty file values; SecurityName is
+                                   // the file's again.
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.ReadCommunity = "x";
+                                   s.Device.Port = 2161;
+                                   s.Security.Version = 3;
+                                   s.Security.SecurityModel = 3;
+                                   s.Scope.ContextName = "ctx";
+                                   s.Security.AuthPassword = "auth";
+                                   s.Security.SecurityName = "ops";
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"AddressAloneNeverReadsCfg",
+                               {"/I10.0.0.1"},
+                               "10.0.0.1.cfg",
+                               "AgentPort=abc\n",
+                               [](auto& s) { s.Device.Address = "10.0.0.1"; },
+                               "10.0.0.1"},
+                    LaunchCase{"ArgumentsBeforeAddressReadDotCfg",
+                               {"/Rx", "/I10.0.0.1"},
+                               ".cfg",
+                               "AgentPort=999\n" + kV3Cfg,
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.ReadCommunity = "x";
+                                   s.Device.Port = 999;
+                                   s.Security.Version = 3;
+                                   s.Security.SecurityModel = 3;
+                                   s.Security.SecurityName = "ops";
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"AddressTakesEverythingAfterI",
+                               {"xyz/Ihost-1.example"},
+                               nullptr,
+                               "",
+                               [](auto& s) { s.Device.Address = "host-1.example"; },
+                               "host-1.example"},
+                    LaunchCase{"EarlierSwitchWinsInsideValue",
+                               {"/I10.0.0.1", "/v3", "/nu", "/Apass/Rcomm"},
+                               nullptr,
+                               "",
+                               [](auto& s) {
+                                   s.Device.Address = "10.0.0.1";
+                                   s.Security.Version = 3;
+                                   s.Security.SecurityName = "u";
+                                   s.Security.ReadCommunity = "comm";
+                               },
+                               "10.0.0.1"},
+                    LaunchCase{"SwitchesAreCaseSensitive",
+                               {"/I10.0.0.1", "/rlower", "junk"},
+                               nullptr,
+                               "",
+                               [](auto& s) { s.Device.Address = "10.0.0.1"; },
+                               "10.0.0.1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
@@ -247,6 +257,10 @@ TEST(LaunchParamsErrors, NameTheSwitchOrKey) {
         {{"/I10.0.0.1", "/Rx"}, "AgentPort=abc\n" + kV3Cfg, "\"AgentPort\""},
         {{"/I10.0.0.1", "/Rx"}, "AgentPort=161\n", "\"Version\""},
         {{"/I10.0.0.1", "/Rx"}, "PrivProtocol=one\n" + kV3Cfg, "\"PrivProtocol\""},
+        // SNMPv3 without a user: the empty switch, the empty key, or neither given.
+        {{"/I10.0.0.1", "/v3", "/n"}, "", "SNMPv3 needs a user name, but the launch switch \"/n\" is empty."},
+        {{"/I10.0.0.1", "/v3"}, "", "give it with the launch switch \"/n\" or the key \"SecurityName\""},
+        {{"/I10.0.0.1", "/nadmin", "/l2"}, "SecurityName=\n" + kV3Cfg, "the key \"SecurityName\" in"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -496,3 +498,102 @@ TEST(ModuleProcess, ArgumentsLeaveTheCommandLine) {
     EXPECT_TRUE(module.Running());
 }
 }  // namespace
+
+// Every empty or missing key of a complete SNMPv3 ".cfg", and the empty user from either place:
+// each start-up ends in a message naming what is wrong, or in a window whose poll comes back
+// (answered, or failed with a reason). An empty user used to reach the engine and crash the
+// module right after the engine-ID discovery.
+TEST(ModuleStartUp, EmptyOrMissingSettingsEndInAMessageOrAWorkingWindow) {
+    SimPeer sim({"--user", "admin:SHA:adminauth1:AES:adminpriv1"});
+    ASSERT_TRUE(sim.Up());
+    ModuleHome home(sim.Port());
+    HvScriptedDialogs dialogs;
+    TMainForm::PollTimeout = 50;
+    const std::map<std::string, std::string> complete = {
+        {"AgentPort", std::to_string(sim.Port())},
+        {"Version", "3"},
+        {"ContextName", ""},
+        {"ContextEngineID", ""},
+        {"SecurityModel", "3"},
+        {"SecurityLevel", "2"},
+        {"SecurityName", "admin"},
+        {"AuthProtocol", "2"},
+        {"PrivProtocol", "3"},
+        {"AuthPassword", "adminauth1"},
+        {"PrivPassword", "adminpriv1"},
+    };
+    struct Case {
+        const char* what;
+        QStringList args;
+        std::map<std::string, std::optional<std::string>> keys;  // nullopt: the key is left out
+        const char* says;                                        // in the message box; nullptr: the window works
+        bool answered;                                           // the device answers the poll
+    };
+    const QStringList plain = {"/I127.0.0.1", "/Rrdcomm"};
+    const Case cases[] = {
+        {"complete file", plain, {}, nullptr, true},
+        {"switch /n empty", {"/I127.0.0.1", "/Rrdcomm", "/n"}, {}, "\"/n\"", false},
+        {"SecurityName empty", plain, {{"SecurityName", ""}}, "\"SecurityName\"", false},
+        {"SecurityName empty, /n given before",
+         {"/I127.0.0.1", "/nadmin", "/l2"},
+         {{"SecurityName", ""}},
+         "\"SecurityName\"",
+         false},
+        {"SecurityName missing", plain, {{"SecurityName", std::nullopt}}, "\"SecurityName\"", false},
+        {"SecurityName missing, /n last", {"/I127.0.0.1", "/nadmin"}, {{"SecurityName", std::nullopt}}, nullptr, true},
+        {"AgentPort empty", plain, {{"AgentPort", ""}}, "\"AgentPort\"", false},
+        {"AgentPort missing", plain, {{"AgentPort", std::nullopt}}, "\"AgentPort\"", false},
+        {"Version empty", plain, {{"Version", ""}}, "\"Version\"", false},
+        {"Version missing", plain, {{"Version", std::nullopt}}, "\"Version\"", false},
+        {"SecurityModel empty", plain, {{"SecurityModel", ""}}, "\"SecurityModel\"", false},
+        {"SecurityLevel empty", plain, {{"SecurityLevel", ""}}, "\"SecurityLevel\"", false},
+        {"SecurityLevel missing", plain, {{"SecurityLevel", std::nullopt}}, "\"SecurityLevel\"", false},
+        {"AuthProtocol empty", plain, {{"AuthProtocol", ""}}, "\"AuthProtocol\"", false},
+        {"PrivProtocol missing", plain, {{"PrivProtocol", std::nullopt}}, "\"PrivProtocol\"", false},
+        {"ContextName and ContextEngineID missing",
+         plain,
+         {{"ContextName", std::nullopt}, {"ContextEngineID", std::nullopt}},
+         nullptr,
+         true},
+        {"AuthPassword empty", plain, {{"AuthPassword", ""}}, nullptr, false},
+        {"PrivPassword missing", plain, {{"PrivPassword", std::nullopt}}, nullptr, false},
+        {"level without protocols", plain, {{"AuthProtocol", "0"}, {"PrivProtocol", "0"}}, nullptr, false},
+        {"SecurityLevel 0 and no user",
+         plain,
+         {{"SecurityLevel", "0"}, {"SecurityName", ""}},
+         "\"SecurityName\"",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string cfg = "[Program Information]\n";
+        for (const auto& [key, value] : complete) {
+            const auto changed = c.keys.find(key);
+            if (changed == c.keys.end())
+                cfg += key + "=" + value + "\n";
+            else if (changed->second)
+                cfg += key + "=" + *changed->second + "\n";
+        }
+        WriteFile(home.Dir().File("127.0.0.1.cfg"), cfg);
+        dialogs.Clear();
+        {
+            TMainForm f(c.args);
+            if (c.says) {
+                EXPECT_FALSE(f.Started());
+                EXPECT_EQ(dialogs.Boxes().size(), 1);
+                EXPECT_TRUE(dialogs.Texts().join('|').contains(c.says)) << dialogs.Texts().join('|').toStdString();
+                EXPECT_EQ(TMainForm::Current(), nullptr);
+                continue;
+            }
+            ASSERT_TRUE(f.Started()) << dialogs.Texts().join('|').toStdString();
+            ASSERT_TRUE(WaitUntil([&] { return !f.MainStatusBar->SimpleText().isEmpty(); }, 20s));
+            if (c.answered)
+                EXPECT_TRUE(WaitUntil([&] { return f.DeviceAlive; }, 20s))
+                    << f.MainStatusBar->SimpleText().toStdString();
+            else
+                EXPECT_TRUE(f.MainStatusBar->SimpleText().startsWith("(SNMP"))
+                    << f.MainStatusBar->SimpleText().toStdString();
+        }
+    }
+    TMainForm::PollTimeout = 3000;
+}

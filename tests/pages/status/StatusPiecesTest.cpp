@@ -65,6 +65,62 @@ TEST(SystemLog, HostileTextIsSkippedOrCutAndCounted) {
     EXPECT_TRUE(ReadLogText("a|[b]c\n").Notes().isEmpty());
 }
 
+// Characters that would split one entry in two or turn its text around where it is shown
+// come out as escapes, the same in every part of the entry.
+TEST(SystemLog, LineBreakingAndReorderingCharactersAreShownEscaped) {
+    struct Case {
+        const char* what;
+        QByteArray line;
+        const char* message;  // UTF-8
+    };
+    const Case cases[] = {
+        {"line separator", "t|[A]one\xe2\x80\xa8t|[B]forged", "one\\u2028t|[B]forged"},
+        {"paragraph separator",
+         "t|[A]a\xe2\x80\xa9"
+         "b",
+         "a\\u2029b"},
+        {"right-to-left override", "t|[A]\xe2\x80\xaegol nimda", "\\u202Egol nimda"},
+        {"embeddings and pop", "t|[A]\xe2\x80\xaax\xe2\x80\xabx\xe2\x80\xacx\xe2\x80\xad",
+         "\\u202Ax\\u202Bx\\u202Cx\\u202D"},
+        {"isolates",
+         "t|[A]\xe2\x81\xa6"
+         "a\xe2\x81\xa7"
+         "b\xe2\x81\xa8"
+         "c\xe2\x81\xa9",
+         "\\u2066a\\u2067b\\u2068c\\u2069"},
+        {"marks",
+         "t|[A]\xe2\x80\x8e"
+         "a\xe2\x80\x8f"
+         "b\xd8\x9c",
+         "\\u200Ea\\u200Fb\\u061C"},
+        {"next line in UTF-8", "t|[A]one\xc2\x85two", "one\\u0085two"},
+        {"C1 controls in Latin-1", "t|[A]\x85\x9b[31m\x80", "\\u0085\\u009B[31m\\u0080"},
+        {"backslash of the device's own", "t|[A]C:\\u202E", "C:\\\\u202E"},
+        {"other text stays", "t|[A]caf\xc3\xa9 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x93\xa1",
+         "caf\xc3\xa9 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x93\xa1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HvLogRead read = ReadLogText(c.line + "\n");
+        ASSERT_EQ(read.lines.size(), 1u);
+        EXPECT_EQ(read.lines[0].message.toStdString(), c.message);
+        EXPECT_EQ(read.unreadable, 0);
+    }
+    // In the time and the type as well.
+    const HvLogRead read = ReadLogText(
+        "10:00\xe2\x80\xa8|[\xe2\x80\xae"
+        "A]m\n");
+    ASSERT_EQ(read.lines.size(), 1u);
+    EXPECT_EQ(read.lines[0].time, "10:00\\u2028");
+    EXPECT_EQ(read.lines[0].type, "\\u202EA");
+    // A cut never leaves half an escape.
+    const QByteArray longLine = "t|[A]" + QByteArray(HvLogRead::MaxLineLength - 8, 'x') + "\xe2\x80\xae" + "\n";
+    const HvLogRead cut = ReadLogText(longLine);
+    ASSERT_EQ(cut.lines.size(), 1u);
+    EXPECT_EQ(cut.cut, 1);
+    EXPECT_TRUE(cut.lines[0].message.endsWith(u'x'));
+}
+
 TEST(SystemLog, AHugeFileKeepsItsNewestLines) {
     tarvo::test::TempDir dir;
     QByteArray text;

@@ -41,6 +41,16 @@ TEST(AclFile, ReadsStationAddressesAndRefusesTheRest) {
     EXPECT_TRUE(HvAclFile::Read(QByteArray(HvAclFile::MaxBytes, '#')).Ok());
 }
 
+// The same check as the file's, for the texts the device's client table can hold.
+TEST(AclFile, StationAddressIsSixBytesOfOneStation) {
+    for (const char* station : {"00265E1A2B10", "00265e1a2b10", "FE0000000001"})
+        EXPECT_TRUE(HvAclFile::IsStationAddress(QString::fromLatin1(station))) << station;
+    for (const QString& other : {QString("001122"), QString(600, 'A'), QString("00265E1A2B1"), QString("000000000000"),
+                                 QString("01005E000001"), QString("FFFFFFFFFFFF"), QString("(NULL)"), QString(),
+                                 QString("00265E1A2B1G"), QString::fromUtf8("00265E1A2B1\u0661")})
+        EXPECT_FALSE(HvAclFile::IsStationAddress(other)) << other.toStdString();
+}
+
 TEST(AclFile, WrittenListsReadBackUnchanged) {
     const QStringList macs = {"00265E1A2B10", "0A0B0C0D0E0F"};
     EXPECT_EQ(HvAclFile::Write(macs), "00265E1A2B10\n0A0B0C0D0E0F\n");

@@ -382,6 +382,53 @@ TEST_F(MacAclTest, PlainTextAndConnectedClientsAddOnlyWhatIsNew) {
     EXPECT_EQ(Listed().size(), 5u);
 }
 
+// Client MACs no station has (3 bytes, 300 bytes, a group address): the client table marks
+// them, and neither the chooser nor the add button lets one reach the device.
+TEST_F(MacAclTest, MalformedClientMacsAreMarkedAndNeverAdded) {
+    const std::string clientMac = kP + "2.1.3.3.4.2.1.2.";
+    ASSERT_EQ(sim.Control("set " + clientMac + "1|4x|001122"), "ok");
+    ASSERT_EQ(sim.Control("set " + clientMac + "2|4x|" + std::string(600, 'A')), "ok");
+    ASSERT_EQ(sim.Control("set " + clientMac + "3|4x|01005E000001"), "ok");
+    ASSERT_EQ(sim.Control("set " + kAccess + "|2|2"), "ok");
+    OpenPage();
+    QTreeWidget* clients = Tree("LV_ClientUser");
+    QStringList shown;
+    for (int i = 0; i < clients->topLevelItemCount(); ++i)
+        shown << clients->topLevelItem(i)->text(0);
+    shown.sort();
+    EXPECT_EQ(shown.join(" | ").toStdString(),
+              "001122 (invalid) | 00265E1A2B13 | 01005E000001 (invalid) | AAAAAAAAAAAA\u2026 (invalid)");
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    for (const char* invalid : {"001122 (invalid)", "01005E000001 (invalid)"}) {
+        SelectRow("LV_ClientUser", invalid, 0);
+        EXPECT_FALSE(Button("Bt_Add")->isEnabled()) << invalid;
+    }
+
+    Click("Btn_AddClients");
+    auto* chooser = page->findChild<QDialog*>("DL_AddClients");
+    ASSERT_NE(chooser, nullptr);
+    auto* offered = Find<QListWidget>(chooser, "LB_Clients");
+    ASSERT_EQ(offered->count(), 4);
+    int ticked = 0;
+    for (int i = 0; i < offered->count(); ++i) {
+        QListWidgetItem* item = offered->item(i);
+        SCOPED_TRACE(item->text().toStdString());
+        if (item->text().contains("(invalid)")) {
+            EXPECT_FALSE(item->flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
+            EXPECT_EQ(item->checkState(), Qt::Unchecked);
+            // Ticked all the same by other means, it is still left out.
+            item->setCheckState(Qt::Checked);
+        } else {
+            EXPECT_EQ(item->checkState(), Qt::Checked);
+            ++ticked;
+        }
+    }
+    EXPECT_EQ(ticked, 1);
+    Find<QPushButton>(chooser, "Btn_AddChosen")->click();
+    ASSERT_TRUE(WaitUntil([&] { return status->SimpleText() == "1 of 1 addresses added."; }));
+    EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 1", kAdd + "|4x|00265E1A2B13"}));
+}
+
 // A file is checked before the device hears of it: the Part's checks in their order, then the
 // file's own content and size.
 TEST_F(MacAclTest, UploadRefusesBadFilesBeforeAnyTraffic) {

@@ -1,5 +1,6 @@
 // The TFTP service in this process, on a clock the test drives: whatever an announcement asks
 // for, a device that stops answering holds its session no longer than a device ever needs.
+// And the unit systemd runs it with, as systemd rates its confinement.
 #include "HvTFTPControl.h"
 #include "HvTFTPDaemon.h"
 #include "TestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <regex>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -115,6 +117,23 @@ TEST_F(TftpDaemonTest, ASilentDeviceIsDroppedByTheServicesClock) {
     for (std::string m = Next(); m != "(nothing)"; m = Next(std::chrono::milliseconds(200)))
         timedOut |= m.rfind("report\t1\t0\t-1113\t", 0) == 0;
     EXPECT_TRUE(timedOut);
+}
+
+// The service is shared by every user and talks to every device: systemd's own rating of its
+// unit keeps it well confined (at most 2.0, "OK"; 3.5 before hardening).
+TEST(TftpServiceUnit, IsConfinedAsSystemdRatesIt) {
+    tarvo::test::TempDir dir;
+    std::string unit = tarvo::test::ReadFile(tarvo::test::SourceDir() + "/packaging/systemd/tarvo-tftpd.service.in");
+    unit = std::regex_replace(unit, std::regex("@BINDIR@"), "/usr/bin");
+    WriteFile(dir.File("tarvo-tftpd.service"), unit);
+    tarvo::test::ChildProcess analyze(
+        {"/usr/bin/systemd-analyze", "security", "--offline=yes", "--no-pager", dir.File("tarvo-tftpd.service")});
+    ASSERT_EQ(analyze.Wait(std::chrono::seconds(60)), 0) << analyze.Output();
+    std::smatch level;
+    const std::string out = analyze.Output();
+    ASSERT_TRUE(std::regex_search(out, level, std::regex("Overall exposure level for tarvo-tftpd.service: ([0-9.]+)")))
+        << out;
+    EXPECT_LE(std::stod(level[1]), 2.0) << out;
 }
 
 }  // namespace

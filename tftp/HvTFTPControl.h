@@ -8,7 +8,7 @@
 //                       cancel ID                      (withdraw, and end its running transfers)
 //                       stored ID SESSION ok|fail      (answer to "store")
 //   service -> module   hello VERSION PORT             (on connecting)
-//                       ok ID  |  refused ID|- TEXT
+//                       ok ID [NOTE]  |  refused ID|- TEXT
 //                       report ID SESSION CODE MODE TOTAL LASTBLOCK RETRIES ADDRESS PORT TRANSFERMODE TEXT
 //                       store ID SESSION SIZE          (an upload is complete: put it in place)
 //
@@ -16,7 +16,9 @@
 // own end when its last block was already out), or with SESSION -1 when none was running.
 //
 // "get" means the device gets the file (a read request), "put" that it puts one. PEER is the
-// device's IPv4 address, or "*" for any.
+// device's IPv4 address, or "*" for any (only for root, or on a service of one user). An
+// announcement asking for a longer TIMEOUT x RETRIES than a device needs is cut, and its "ok"
+// carries a NOTE saying so.
 #include <cstddef>
 #include <string>
 #include <string_view>

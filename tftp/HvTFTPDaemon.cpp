@@ -7,6 +7,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -242,6 +243,8 @@ void HvTFTPDaemon::Announce(Client* client, const std::vector<std::string>& f, i
         !HvTFTPControl::Number(f[4], 1, 360000, timeout) || !HvTFTPControl::Number(f[5], 1, 1000, retries) ||
         !HvTFTPFile::IsSafeName(f[6]))
         refusal = "(HvTFTP) Malformed announcement.";
+    else if (anyPeer && options_.AnyUser && client->Uid != 0)
+        refusal = "(HvTFTP) An announcement must name its device's address.";
     else if (fd < 0)
         refusal = "(HvTFTP) An announcement must carry exactly one open file.";
     else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -269,10 +272,20 @@ void HvTFTPDaemon::Announce(Client* client, const std::vector<std::string>& f, i
     a.AnyPeer = anyPeer;
     a.Name = f[6];
     a.Fd = fd;
-    a.Timeout = static_cast<int>(timeout);
-    a.Retries = static_cast<int>(retries);
+    // A silent device must not hold a session for longer than a device ever needs.
+    const int cutTimeout = static_cast<int>(std::min<long long>(timeout, MaxTimeout));
+    const int cutRetries = static_cast<int>(std::min<long long>(retries, std::max(1, MaxSilence / cutTimeout)));
+    a.Timeout = cutTimeout;
+    a.Retries = cutRetries;
     a.Upload = -1;
-    Send(client, HvTFTPControl::Join({"ok", id}));
+    if (cutTimeout == timeout && cutRetries == retries) {
+        Send(client, HvTFTPControl::Join({"ok", id}));
+        return;
+    }
+    const std::string note = "(HvTFTP) Time-out cut to " + std::to_string(cutTimeout * 10) + " ms and tries to " +
+                             std::to_string(cutRetries) + ": a device needs no more.";
+    if (OnLog) OnLog("announcement of uid " + std::to_string(client->Uid) + ": " + note);
+    Send(client, HvTFTPControl::Join({"ok", id, note}));
 }
 
 void HvTFTPDaemon::CloseAnnouncement(Announcement& a) {
@@ -453,9 +466,9 @@ HvTFTPDaemon::Announcement* HvTFTPDaemon::Find(const HvTFTPMsg& request, Client*
     return any;
 }
 
-bool HvTFTPDaemon::IsAnnounced(const HvTFTPMsg& request) const {
+long long HvTFTPDaemon::AnnouncedBy(const HvTFTPMsg& request) const {
     Client* owner = nullptr;
-    return Find(request, &owner) != nullptr;
+    return Find(request, &owner) && owner ? static_cast<long long>(owner->Uid) : -1;
 }
 
 HvTFTPFileSource::Found HvTFTPDaemon::Open(const HvTFTPMsg& request, int& tftpError) {

@@ -9,6 +9,8 @@
 // Trust: the service is reached only through its control socket. When it owns that socket it
 // accepts nobody but its own user; started by systemd for everyone, it keeps each
 // connection's announcements apart and refuses one that would take another user's requests.
+// There an announcement binds a file name to one device's address for the user who made it
+// (told by the socket's peer credentials); only root may announce for any device.
 #include "HvTFTPServer.h"
 
 #include <QObject>
@@ -44,6 +46,11 @@ public:
     static constexpr int MaxClientsPerUser = 64;
     static constexpr int MaxAnnouncementsPerClient = 64;
     static constexpr std::size_t MaxQueued = 4096;
+    // What a device needs, in units of 10 ms: the longest a page waits for an answer (a
+    // device writing its flash) and for a whole transfer's silence. An announcement asking
+    // for more is cut to this, and told so.
+    static constexpr int MaxTimeout = 6000;
+    static constexpr int MaxSilence = 15000;
 
     explicit HvTFTPDaemon(Options options);
     ~HvTFTPDaemon() override;
@@ -80,7 +87,7 @@ private:
         std::function<void(bool)> PendingStore;
     };
 
-    bool IsAnnounced(const HvTFTPMsg& request) const override;
+    long long AnnouncedBy(const HvTFTPMsg& request) const override;
     Found Open(const HvTFTPMsg& request, int& tftpError) override;
 
     void ListenControl();

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -168,28 +168,28 @@ std::unique_ptr<HvTFTPFile> HvTFTPFile::FromDescriptor(int fd, Committer committ
 }
 
 int HvTFTPFile::RemoveStaleUploads(const std::string& root) {
-    namespace fs = std::filesystem;
-    // The walk is bounded, so a huge tree under the root cannot hold up the start for long.
-    constexpr int kMaxEntries = 100000;
+    // The folder itself only: it is where this module stages its uploads, and what lies below
+    // it (another program's folder, perhaps with files of the same pattern) is not ours.
+    int dirFd = open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return 0;
+    }
     int removed = 0;
-    int seen = 0;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root.empty() ? "." : root, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator() && ++seen <= kMaxEntries; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!IsUploadTempName(name)) continue;
-        const std::string folder = it->path().parent_path().string();
-        int dirFd = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0) continue;
-        int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+        if (!IsUploadTempName(e->d_name)) continue;
+        int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         struct stat st {};
         // Only a plain file nobody holds locked: a running server keeps its upload locked.
         if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            unlinkat(dirFd, name.c_str(), 0) == 0)
+            unlinkat(dirFd, e->d_name, 0) == 0)
             ++removed;
         if (fd >= 0) close(fd);
-        close(dirFd);
     }
+    closedir(dir);
     return removed;
 }
 

@@ -54,7 +54,7 @@ public:
     int Descriptor() const { return fd_; }
 
     // Removes the temporary files of uploads that no running server writes any more, in the
-    // root folder and below it (symbolic links are not followed). Returns how many went.
+    // root folder itself (not below it). Returns how many went.
     static int RemoveStaleUploads(const std::string& root);
 
 private:

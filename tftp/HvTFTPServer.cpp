@@ -55,9 +55,10 @@ void HvTFTPServer::SetProgressHandler(HvTFTPProgress handler, QObject* form) {
 
 void HvTFTPServer::SetBindAddress(const std::string& address) { bindAddress_ = address; }
 
-void HvTFTPServer::SetLimits(int sessions, int perPeer) {
+void HvTFTPServer::SetLimits(int sessions, int perPeer, int perAnnouncer) {
     maxSessions_ = std::max(1, sessions);
     maxPerPeer_ = std::max(1, perPeer);
+    maxPerAnnouncer_ = std::max(1, perAnnouncer);
 }
 
 void HvTFTPServer::Start(const std::string& root, int port) {
@@ -101,8 +102,9 @@ void HvTFTPServer::Stop() {
     listen_.Close();
     QDeadlineTimer deadline(kStopWaitMs);
     auto running = [this] {
-        return std::any_of(sessions_.begin(), sessions_.end(),
-                           [](const _TFTPSession* s) { return s->State() == _TFTPSession::Active; });
+        return std::any_of(sessions_.begin(), sessions_.end(), [](const _TFTPSession* s) {
+            return s->State() == _TFTPSession::Active && !s->LastBlockSent();
+        });
     };
     while (running() && timer_.isActive() && !deadline.hasExpired() && QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -157,7 +159,10 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     for (const _TFTPSession* s : sessions_)
         if (s->IsDuplicateOf(msg_)) return;
     if (!DropLingering()) return;
-    if (Refuses(from, source_ ? source_->IsAnnounced(msg_) : expected_.IsAnnounced(msg_.FileName, msg_.Mode))) return;
+    // The module's own server serves one user: only the service caps by announcer.
+    const long long announcer = source_ ? source_->AnnouncedBy(msg_) : -1;
+    if (Refuses(from, announcer >= 0 || (!source_ && expected_.IsAnnounced(msg_.FileName, msg_.Mode)), announcer))
+        return;
     msg_.Retransmissions = 0;
     ++msg_.SessionNumber;
 
@@ -166,6 +171,7 @@ void HvTFTPServer::HandleRequest(std::span<const std::uint8_t> datagram, const s
     setup.BindAddress = bindAddress_;
     setup.Allowed = expected_.Allows(msg_.FileName, msg_.Mode);
     setup.MaxRetransmissions = maxRetransmissions_;
+    setup.Announcer = announcer;
     if (source_) {
         HvTFTPFileSource::Found found = source_->Open(msg_, setup.SupplyError);
         setup.Supplied = true;
@@ -212,18 +218,22 @@ bool HvTFTPServer::DropLingering() {
     return true;
 }
 
-bool HvTFTPServer::Refuses(const sockaddr_in& from, bool announced) {
+bool HvTFTPServer::Refuses(const sockaddr_in& from, bool announced, long long announcer) {
     const char* reason = nullptr;
     int total = 0;
     int fromPeer = 0;
+    int sameAnnouncer = 0;
     // A finished upload that lingers to repeat its last ACK does not count; see DropLingering.
     for (const _TFTPSession* s : sessions_) {
         if (s->State() == _TFTPSession::Finished) continue;
         ++total;
         if (s->Msg().RemoteAddress == msg_.RemoteAddress) ++fromPeer;
+        if (announcer >= 0 && s->Announcer() == announcer) ++sameAnnouncer;
     }
     if (fromPeer >= maxPerPeer_)
         reason = "Too many transfers from your address at once; try again later";
+    else if (sameAnnouncer >= maxPerAnnouncer_)
+        reason = "Too many transfers announced by this user at once; try again later";
     else if (total >= maxSessions_ + (announced ? maxSessions_ / 4 : 0))
         reason = "Too many transfers at once; try again later";
     if (!reason) return false;
@@ -244,7 +254,7 @@ void HvTFTPServer::Destroy(_TFTPSession* session) {
 }
 
 void HvTFTPServer::Tick() {
-    auto now = _TFTPSession::Clock::now();
+    auto now = _TFTPSession::Now();
     QPointer<HvTFTPServer> alive(this);
     std::vector<_TFTPSession*> snapshot = sessions_;
     for (_TFTPSession* s : snapshot) {

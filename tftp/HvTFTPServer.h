@@ -30,8 +30,10 @@ public:
         int Retries = 0;  // 0 keeps the server's
     };
     virtual ~HvTFTPFileSource() = default;
-    // Announced requests are served ahead of others when the sessions are capped.
-    virtual bool IsAnnounced(const HvTFTPMsg& request) const = 0;
+    // Who announced the request (a user id), or -1 when nobody did. Announced requests are
+    // served ahead of others when the sessions are capped, and each announcer has a cap of
+    // its own.
+    virtual long long AnnouncedBy(const HvTFTPMsg& request) const = 0;
     // The file for a request whose session (request.SessionNumber) is about to start; no
     // File refuses it with tftpError, an RFC 1350 code.
     virtual Found Open(const HvTFTPMsg& request, int& tftpError) = 0;
@@ -51,12 +53,15 @@ public:
     // it too. Takes effect at the next Start on a stopped server.
     void SetBindAddress(const std::string& address);
 
-    // Caps on sessions at once: `sessions` in all and `perPeer` from one address. Transfers
-    // announced by name may go `sessions` / 4 beyond the overall cap, so that a flood of
-    // other requests cannot crowd them out. Requests over a cap get an ERROR saying so.
-    void SetLimits(int sessions, int perPeer);
+    // Caps on sessions at once: `sessions` in all, `perPeer` from one address and
+    // `perAnnouncer` for the transfers one user announced (a local user may send from any
+    // 127.x address). Transfers announced by name may go `sessions` / 4 beyond the overall
+    // cap, so that a flood of other requests cannot crowd them out. Requests over a cap get
+    // an ERROR saying so.
+    void SetLimits(int sessions, int perPeer, int perAnnouncer = DefaultMaxPerAnnouncer);
     static constexpr int DefaultMaxSessions = 64;
     static constexpr int DefaultMaxPerPeer = 8;
+    static constexpr int DefaultMaxPerAnnouncer = 32;
 
     // Listens on port (0 = any free port) with root as the folder served. On a server that
     // already listens only the root changes. Raises HvException -1102 when the root is not a
@@ -67,7 +72,9 @@ public:
     // bound IPv4 UDP socket the server takes over) when that is not -1. Raises -1109 as Start.
     void StartWith(HvTFTPFileSource& source, int port, int boundSocket = -1);
     // Closes the listening socket, lets running transfers end for at most 10 s while
-    // processing events, then destroys every session left.
+    // processing events, then destroys every session left. A download whose last block is
+    // out is not waited for: the peer holds the whole file, and only its final ACK, which a
+    // silent peer never sends, is missing.
     void Stop();
 
     HvTFTPAllowList& Expected() { return expected_; }
@@ -98,13 +105,14 @@ private:
     // when a progress handler destroyed the server meanwhile.
     bool DropLingering();
     // A request over a cap gets its ERROR from the listening socket: no session, no port.
-    bool Refuses(const sockaddr_in& from, bool announced);
+    bool Refuses(const sockaddr_in& from, bool announced, long long announcer);
     void Destroy(_TFTPSession* session);
 
     HvTFTPMsg msg_;
     int maxRetransmissions_ = 3;
     int maxSessions_ = DefaultMaxSessions;
     int maxPerPeer_ = DefaultMaxPerPeer;
+    int maxPerAnnouncer_ = DefaultMaxPerAnnouncer;
     HvTFTPProgress onProgress_;
     QObject* form_ = nullptr;
     std::string root_;

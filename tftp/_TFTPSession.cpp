@@ -11,7 +11,16 @@ constexpr int kDrainLimit = 64;
 constexpr const char* kCancelled = "Transfer cancelled";
 constexpr const char* kBlockTooLong = "Data block longer than 512 bytes";
 constexpr const char* kOutOfResources = "Server out of file descriptors or memory";
+
+std::function<_TFTPSession::Clock::time_point()>& ClockSource() {
+    static std::function<_TFTPSession::Clock::time_point()> source;
+    return source;
+}
 }  // namespace
+
+_TFTPSession::Clock::time_point _TFTPSession::Now() { return ClockSource() ? ClockSource()() : Clock::now(); }
+
+void _TFTPSession::SetClock(std::function<Clock::time_point()> now) { ClockSource() = std::move(now); }
 
 _TFTPSession::_TFTPSession(const HvTFTPMsg& templateMsg, const sockaddr_in& client, Setup setup)
     : msg_(templateMsg), setup_(std::move(setup)), client_(client) {
@@ -88,7 +97,7 @@ bool _TFTPSession::SendBuffer(std::size_t length) {
     return false;
 }
 
-void _TFTPSession::Arm() { deadline_ = Clock::now() + std::chrono::milliseconds(10LL * msg_.Timeout); }
+void _TFTPSession::Arm() { deadline_ = Now() + std::chrono::milliseconds(10LL * msg_.Timeout); }
 
 void _TFTPSession::Start() {
     if (state_ != Active) return;
@@ -257,7 +266,7 @@ void _TFTPSession::FinishUpload(std::uint16_t block, bool ok) {
         return;
     }
     if (!SendBuffer(HvTFTPPacket::WriteHeader(tx_.data(), HvTFTPPacket::ACK, block))) return;
-    lingerUntil_ = Clock::now() + std::chrono::milliseconds(10LL * msg_.Timeout);
+    lingerUntil_ = Now() + std::chrono::milliseconds(10LL * msg_.Timeout);
     Report(HvTFTPMsg::Success);
 }
 

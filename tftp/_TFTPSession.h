@@ -29,6 +29,10 @@ using HvTFTPProgress = std::function<void(QObject* form, const HvTFTPMsg& msg, s
 class _TFTPSession : public QObject {
 public:
     using Clock = std::chrono::steady_clock;
+    // The clock deadlines run on: the steady clock, or one a test or fuzz target drives
+    // (nullptr puts the steady clock back).
+    static Clock::time_point Now();
+    static void SetClock(std::function<Clock::time_point()> now);
 
     enum { Failed = 0, Active = 1, Finished = 2 };
 
@@ -44,7 +48,8 @@ public:
         bool Supplied = false;
         std::unique_ptr<HvTFTPFile> File;
         int SupplyError = 0;
-        int Timeout = 0;  // units of 10 ms; 0 keeps the template's
+        int Timeout = 0;           // units of 10 ms; 0 keeps the template's
+        long long Announcer = -1;  // who announced the transfer (a user id), -1 for nobody
     };
 
     // Copies the template, reports 1 and opens the session's socket (-1109 on failure).
@@ -78,6 +83,7 @@ public:
     // client not have heard the final ACK (RFC 1350's dally).
     bool Lingers(Clock::time_point now) const { return lingerUntil_ && now < *lingerUntil_; }
     const HvTFTPMsg& Msg() const { return msg_; }
+    long long Announcer() const { return setup_.Announcer; }
     std::uint16_t LocalPort() const { return socket_.Port(); }
     bool IsDuplicateOf(const HvTFTPMsg& request) const;
 

@@ -180,8 +180,11 @@ int main(int argc, char** argv) {
         if (!ok) return Usage(stderr);
         ++i;
     }
-    // A file capability lends this program port 69, the devices' port, and no other.
-    if (port != 69) HvTFTPSocket::DropCapabilities();
+    // A file capability lends this program port 69, the devices' port, and no other, and only
+    // to the service a user's module starts for that user: a plain server run by anyone could
+    // take the machine's TFTP port and serve a folder to every host, and the shared service
+    // gets the port from systemd. Root binds the port as root.
+    if (port != 69 || (getuid() != 0 && (!service || shared))) HvTFTPSocket::DropCapabilities();
     if (service) return RunService(app, port, address, control, shared, timeout, retries, idleExit, readyFd);
     if (root.empty()) return Usage(stderr);
 

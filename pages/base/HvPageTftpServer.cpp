@@ -1,5 +1,6 @@
 #include "HvPageTftpServer.h"
 
+#include "HvException.h"
 #include "HvSNMPSession.h"
 
 #include <arpa/inet.h>
@@ -7,13 +8,18 @@
 
 namespace {
 
-// The managed device's IPv4 address, dotted; empty (any device) when it has none.
+// The managed device's IPv4 address, dotted. A name that does not resolve raises -1109: a
+// transfer is announced for one device only, never for any host.
 std::string DeviceAddress() {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(DefaultDevice.Address.c_str(), nullptr, &hints, &found) != 0 || !found) return {};
+    if (DefaultDevice.Address.empty() || getaddrinfo(DefaultDevice.Address.c_str(), nullptr, &hints, &found) != 0 ||
+        !found)
+        throw HvException("(HvTFTP) The device's address \"" + DefaultDevice.Address +
+                              "\" cannot be resolved; no file transfer is offered to it.",
+                          HvTFTPMsg::SocketFailed);
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
     freeaddrinfo(found);

@@ -3,7 +3,7 @@
 // the module's own server where it may bind the port itself (HvTFTPTransfers picks the way at
 // the first Expect and raises -1109 with the fix when there is none). Transfers are announced
 // for the managed device's address, so that modules managing other devices may move files of
-// the same name at the same time.
+// the same name at the same time; a device name that does not resolve raises -1109 instead.
 #include "HvTFTPTransfers.h"
 #include "HvTftpService.h"
 

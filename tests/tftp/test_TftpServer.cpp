@@ -490,7 +490,8 @@ TEST(TftpServerStart, FailuresSayWhatIsWrong) {
 }
 
 // Uploads staged by a server that was killed are removed when a server starts on the
-// folder; one that a running server still writes (it holds the lock) is left alone.
+// folder; one that a running server still writes (it holds the lock) is left alone, and so is
+// everything below the folder, which is not the server's to clean.
 TEST(TftpServerStart, RemovesStaleStagedUploads) {
     tarvo::test::TempDir root;
     std::filesystem::create_directory(root.File("sub"));
@@ -509,7 +510,8 @@ TEST(TftpServerStart, RemovesStaleStagedUploads) {
     std::set<std::string> left;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
         left.insert(std::filesystem::relative(e.path(), root.Path()).string());
-    EXPECT_EQ(left, (std::set<std::string>{"sub", ".tftp-11111111.part", "notes.part", ".tftp-0123abcd.part.keep"}));
+    EXPECT_EQ(left, (std::set<std::string>{"sub", "sub/.tftp-89ABCDEF.part", ".tftp-11111111.part", "notes.part",
+                                           ".tftp-0123abcd.part.keep"}));
 }
 
 // Sessions are capped overall and per address, and a request over a cap hears why. A
@@ -593,17 +595,32 @@ TEST(TftpServerLimits, DescriptorExhaustionIsReportedAsSuch) {
     EXPECT_EQ(h.reports[1].Text, "(HvTFTP) Undefined error: Server out of file descriptors or memory");
 }
 
+// Stop lets a transfer with blocks still to go end first, here by its deadline. A download
+// whose last block is out is not waited for: only its final ACK is missing, which a silent
+// peer never sends, and waiting for it held Stop for the whole time-out.
 TEST_F(TftpServerTest, StopWaitsForRunningSessionsThenDestroysThem) {
-    server.SetTiming(5, 2);
-    WriteFile(root.File("fw.bin"), Pattern(100));
-    server.Expected().Announce("fw.bin", RRQ);
-    TftpRawClient c;
-    c.Request(port, RRQ, "fw.bin");
-    ASSERT_TRUE(c.Receive());
-    server.Stop();
-    EXPECT_FALSE(server.IsListening());
-    EXPECT_TRUE(server.Sessions().empty());
-    EXPECT_EQ(Codes(), (std::vector<int>{1, 2, 2, -1113, 0}));
+    struct {
+        std::size_t size;
+        int timeout;
+        std::vector<int> codes;
+    } cases[] = {
+        {1000, 5, {1, 2, 2, -1113, 0}},
+        {100, 300, {1, 2, 0}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.size);
+        TftpHarness h;
+        h.server.SetTiming(k.timeout, 2);
+        WriteFile(h.root.File("fw.bin"), Pattern(k.size));
+        h.server.Expected().Announce("fw.bin", RRQ);
+        TftpRawClient c;
+        c.Request(h.port, RRQ, "fw.bin");
+        ASSERT_TRUE(c.Receive());
+        h.server.Stop();
+        EXPECT_FALSE(h.server.IsListening());
+        EXPECT_TRUE(h.server.Sessions().empty());
+        EXPECT_EQ(h.Codes(), k.codes);
+    }
 }
 
 }  // namespace
@@ -689,8 +706,9 @@ TEST(TftpServerLifetime, HandlerMayDestroyTheServer) {
         std::size_t seen = codes.size();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(codes.size(), seen);
-        // Stopping lets a running transfer end first: here by its deadline.
-        EXPECT_EQ(codes.back(), closeOn == 2 ? -1113 : closeOn);
+        // The download's only block is out: stopping does not wait for its final ACK, and
+        // the released session reports nothing more.
+        EXPECT_EQ(codes.back(), closeOn);
     }
 }
 

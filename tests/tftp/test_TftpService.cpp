@@ -361,24 +361,151 @@ TEST_F(TftpServiceTest, WithoutAWayToThePortTheFixIsNamed) {
     }
 }
 
-// The capability the install gives the program lends port 69 and nothing else: asked for
-// another port below 1024 it is denied like any user, and serving a folder on 69 it keeps no
-// privilege once the port is bound.
-TEST_F(TftpServiceTest, TheProgramsCapabilityLendsPort69Only) {
+// The capability the install gives the program lends port 69 and nothing else, and only to
+// the service a user's module starts for that user: a plain server would serve a folder to
+// every host on the machine's TFTP port, and the shared service gets the port from systemd.
+// Both are denied like any user, and so is another port below 1024; root binds as root.
+TEST_F(TftpServiceTest, TheProgramsCapabilityLendsPort69OnlyToTheUsersService) {
     AllowPort();
     const std::string home = UserFolder("home", kUser);
     const std::string id = std::to_string(kUser);
-    const std::vector<std::string> asUser = {"/usr/bin/setpriv", "--reuid", id,       "--regid", id,
-                                             "--clear-groups",   program,   "--root", home};
-    std::vector<std::string> otherPort = asUser;
-    otherPort.insert(otherPort.end(), {"--port", "68"});
-    ChildProcess denied(otherPort);
-    EXPECT_EQ(denied.Wait(std::chrono::seconds(20)), 1);
-    EXPECT_NE(denied.Output().find("No permission to listen on UDP port 68."), std::string::npos) << denied.Output();
+    const std::vector<std::string> asUser = {"/usr/bin/setpriv", "--reuid", id, "--regid", id,
+                                             "--clear-groups",   program};
+    struct {
+        std::vector<std::string> args;
+        std::string denial;
+    } denied[] = {
+        {{"--root", home, "--port", "68"}, "No permission to listen on UDP port 68."},
+        {{"--root", home}, "No permission to listen on UDP port 69."},
+        {{"--service", "--shared", "--control", home + "/shared.sock"}, "No permission to listen on UDP port 69."},
+    };
+    for (const auto& k : denied) {
+        SCOPED_TRACE(k.args[0] + " " + k.args[1]);
+        std::vector<std::string> argv = asUser;
+        argv.insert(argv.end(), k.args.begin(), k.args.end());
+        ChildProcess run(argv);
+        EXPECT_EQ(run.Wait(std::chrono::seconds(20)), 1);
+        EXPECT_NE(run.Output().find(k.denial), std::string::npos) << run.Output();
+    }
 
-    ChildProcess served(asUser);
-    ASSERT_TRUE(WaitUntil([&] { return served.Output().find("listening on 0.0.0.0:69") != std::string::npos; }))
+    std::vector<std::string> service = asUser;
+    service.insert(service.end(), {"--service", "--control", home + "/control.sock"});
+    ChildProcess served(service);
+    ASSERT_TRUE(WaitUntil([&] { return served.Output().find("serving UDP port 69") != std::string::npos; }))
         << served.Output();
     EXPECT_EQ(Status(served.Pid(), "CapEff"), "0000000000000000");
     EXPECT_EQ(Status(served.Pid(), "CapPrm"), "0000000000000000");
+    served.Terminate();
+
+    ChildProcess root({program, "--root", home});
+    ASSERT_TRUE(WaitUntil([&] { return root.Output().find("listening on 0.0.0.0:69") != std::string::npos; }))
+        << root.Output();
+}
+
+namespace {
+
+// A control connection made as another local user: the service tells users apart by the
+// socket's peer credentials, taken when it connects.
+std::unique_ptr<ControlClient> ConnectAs(uid_t uid, const std::string& path) {
+    EXPECT_EQ(::setegid(uid), 0);
+    EXPECT_EQ(::seteuid(uid), 0);
+    auto client = std::make_unique<ControlClient>(path);
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+    EXPECT_EQ(client->Error(), 0);
+    EXPECT_EQ(client->Next().rfind("hello\t1\t69", 0), 0u);
+    return client;
+}
+
+}  // namespace
+
+// One user against another on the shared service: an announcement binds a name to one device
+// of the user who made it. No ordinary user announces for any device, the same name for the
+// victim's device is refused without naming who holds it or for which device, and the same
+// name for another device is the other user's own: each device gets its own user's file.
+TEST_F(TftpServiceTest, AnnouncementsBindANameToOneDeviceOfOneUser) {
+    SocketActivatedService service(program, dir.File("run"));
+    const std::string victimHome = UserFolder("victim", kUser);
+    WriteFile(victimHome + "/fw.bin", "the victim's image");
+    Own(victimHome + "/fw.bin", kUser);
+    WriteFile(dir.File("attack.bin"), "the attacker's image");
+    ::chmod(dir.File("attack.bin").c_str(), 0644);
+
+    auto attacker = ConnectAs(kOtherUser, service.Control());
+    const int file = ::open(dir.File("attack.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string wildcard = "(HvTFTP) An announcement must name its device's address.";
+    // Before the victim's module announces anything, as an attacker would.
+    ASSERT_TRUE(attacker->Send("announce\t1\tget\t*\t300\t3\tfw.bin", {file}));
+    EXPECT_EQ(attacker->Next(), "refused\t1\t" + wildcard);
+    ASSERT_TRUE(attacker->Send("announce\t2\tput\t*\t300\t3\tlog.txt", {file}));
+    EXPECT_EQ(attacker->Next(), "refused\t2\t" + wildcard);
+
+    auto victim = Module(kUser, {"--peer", "127.0.0.50", "--get", victimHome + "/fw.bin"},
+                         {"TARVO_TFTP_CONTROL=" + service.Control()});
+    ASSERT_TRUE(WaitForLine(*victim, "way shared")) << victim->Output() << service.Log();
+    EXPECT_EQ(LinesStartingWith(*victim, "announced"), std::vector<std::string>{"announced fw.bin"});
+
+    ASSERT_TRUE(attacker->Send("announce\t3\tget\t127.0.0.50\t300\t3\tfw.bin", {file}));
+    EXPECT_EQ(attacker->Next(),
+              "refused\t3\t(HvTFTP) Another module is already transferring \"fw.bin\" with this device.");
+    ASSERT_TRUE(attacker->Send("announce\t4\tget\t127.0.0.51\t300\t3\tfw.bin", {file}));
+    EXPECT_EQ(attacker->Next(), "ok\t4");
+    ::close(file);
+
+    Device("127.0.0.50", false, "fw.bin", dir.File("victim-got"));
+    Device("127.0.0.51", false, "fw.bin", dir.File("attacker-got"));
+    EXPECT_EQ(ReadFile(dir.File("victim-got")), "the victim's image");
+    EXPECT_EQ(ReadFile(dir.File("attacker-got")), "the attacker's image");
+    // A device nobody announced the name for is refused.
+    TftpRawClient stranger("127.0.0.52");
+    stranger.Request(69, HvTFTPPacket::RRQ, "fw.bin");
+    auto refused = stranger.Receive();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Opcode(), HvTFTPPacket::ERROR);
+}
+
+// One user cannot hold every session of the service: however many devices (any 127.x
+// address will do) it announces for and leaves unanswered, its sessions are capped, and
+// another user's device is still served.
+TEST_F(TftpServiceTest, OneUserCannotHoldEverySession) {
+    SocketActivatedService service(program, dir.File("run"));
+    WriteFile(dir.File("bait.bin"), std::string(2000, 'b'));
+    ::chmod(dir.File("bait.bin").c_str(), 0644);
+    auto attacker = ConnectAs(kOtherUser, service.Control());
+    const int file = ::open(dir.File("bait.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    constexpr int kDevices = 40;
+    for (int i = 0; i < kDevices; ++i) {
+        const std::string id = std::to_string(i + 1);
+        ASSERT_TRUE(attacker->Send(
+            "announce\t" + id + "\tget\t127.0.1." + std::to_string(i + 1) + "\t360000\t1000\tbait.bin", {file}));
+        EXPECT_EQ(attacker->Next(),
+                  "ok\t" + id + "\t(HvTFTP) Time-out cut to 60000 ms and tries to 2: a device needs no more.");
+    }
+    ::close(file);
+    std::vector<std::unique_ptr<TftpRawClient>> devices;
+    int served = 0;
+    std::vector<std::string> refusals;
+    for (int i = 0; i < kDevices; ++i) {
+        devices.push_back(std::make_unique<TftpRawClient>(("127.0.1." + std::to_string(i + 1)).c_str()));
+        devices.back()->Request(69, HvTFTPPacket::RRQ, "bait.bin");
+        auto reply = devices.back()->Receive();
+        ASSERT_TRUE(reply);
+        if (reply->Opcode() == HvTFTPPacket::DATA)
+            ++served;
+        else
+            refusals.push_back(reply->Payload().substr(0, reply->Payload().size() - 1));
+    }
+    EXPECT_EQ(served, 32);
+    EXPECT_EQ(refusals, std::vector<std::string>(kDevices - 32,
+                                                 "Too many transfers announced by this user at once; "
+                                                 "try again later"));
+
+    const std::string home = UserFolder("home", kUser);
+    WriteFile(home + "/fw.bin", "image");
+    Own(home + "/fw.bin", kUser);
+    auto module =
+        Module(kUser, {"--peer", "127.0.0.60", "--get", home + "/fw.bin"}, {"TARVO_TFTP_CONTROL=" + service.Control()});
+    ASSERT_TRUE(WaitForLine(*module, "way shared")) << module->Output() << service.Log();
+    Device("127.0.0.60", false, "fw.bin", dir.File("got.bin"));
+    EXPECT_EQ(ReadFile(dir.File("got.bin")), "image");
 }

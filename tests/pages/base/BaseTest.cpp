@@ -5,6 +5,7 @@
 #include "HvPage.h"
 #include "HvPageTftpServer.h"
 #include "HvSNMPRequest2Edits.h"
+#include "HvSNMPSession.h"
 #include "HvSNMPVarDef.h"
 #include "HvSaveChecks.h"
 #include "HvStatusBar.h"
@@ -306,6 +307,22 @@ TEST_F(BaseTest, FileTransferServesTheFileTheDeviceFetches) {
     dialogs.Clear();
     EXPECT_FALSE(transfer.Start("fw.bin", HvTFTPMsg::ReadRequest, "Get"));
     EXPECT_EQ(dialogs.Texts(), QStringList{"The file path is error."});
+
+    // A device name that does not resolve (this one fails without asking the network) gets no
+    // transfer at all, where it used to get one offered to every host.
+    const std::string address = DefaultDevice.Address;
+    DefaultDevice.Address = "device..invalid";
+    try {
+        tftp.Expect(QString::fromStdString(folder.Path()), "fw.bin", HvTFTPMsg::ReadRequest);
+        ADD_FAILURE() << "announced";
+    } catch (const HvException& e) {
+        EXPECT_EQ(e.Code(), HvTFTPMsg::SocketFailed);
+        EXPECT_EQ(e.Text(),
+                  "(HvTFTP) The device's address \"device..invalid\" cannot be resolved; no file transfer is offered "
+                  "to it.");
+    }
+    DefaultDevice.Address = address;
+    EXPECT_EQ(tftp.Transfers().Using(), HvTFTPTransfers::Way::None);
 }
 
 // A transfer cancelled from its Cancel button while it runs, each way and through each back

@@ -20,6 +20,7 @@ const std::vector<std::string> kPrivate = {"1.3.6.1.4.1.171.10.37.35.5.1.1.0",
                                            "1.3.6.1.4.1.171.10.37.35.2.1.1.1.1.5.1"};
 enum { ObjectId, Name, Description, Location, UpTime };
 enum { Firmware, Mac };
+constexpr int kNoSuchName = 2;
 
 // Packets allowed at once after a pause: a tenth of a second's worth.
 double Burst(int rate) { return std::max(1.0, rate / 10.0); }
@@ -145,9 +146,10 @@ std::vector<HvFoundAgent> HvDiscovery::Found() const {
 }
 
 std::vector<std::string> HvDiscovery::Oids(const Target& t) const {
-    if (t.step == 1) return kPrivate;
-    if (profiles_[size_t(t.profile)].Version == 0) return kSystem;
-    // SNMPv2c answers a variable the agent lacks with an exception, not an error: one request.
+    if (t.step == 1) return kSystem;
+    // One request for all: SNMPv2c answers a variable the agent lacks with an exception; an
+    // SNMPv1 agent without the private MIB refuses the request, and the system group is
+    // asked alone then.
     std::vector<std::string> all = kSystem;
     all.insert(all.end(), kPrivate.begin(), kPrivate.end());
     return all;
@@ -173,9 +175,9 @@ void HvDiscovery::Send(size_t index) {
 void HvDiscovery::NextProfile(size_t index) {
     Target& t = targets_[index];
     t.tries = 0;
-    // An agent that answered once keeps its profile: the private variables that did not
-    // come are only missing.
+    // An agent that answered once keeps its profile, even when it then falls silent.
     if (t.step == 1) {
+        t.found.ObjectId = QStringLiteral("0.0");
         Finish(index, true);
         return;
     }
@@ -294,37 +296,29 @@ void HvDiscovery::Answer(const QHostAddress& from, quint16 port, const QByteArra
     t.tries = 0;
     HvFoundAgent& f = t.found;
     f.Profile = t.profile;
-    if (t.step == 0) {
-        if (!complete) {
-            // An agent that refuses the system group (SNMPv1 noSuchName, an error): an agent all
-            // the same, but nothing tells what it is.
-            f.ObjectId = QStringLiteral("0.0");
-            Finish(index, true);
-            return;
-        }
-        const HvScanValue& id = m.Values[ObjectId];
-        f.ObjectId = id.Type == HvScanCodec::TypeObjectId ? QString::fromStdString(id.Bytes) : QStringLiteral("0.0");
-        f.Tarvo = f.ObjectId == TarvoRoot || f.ObjectId.startsWith(TarvoRoot + u'.');
-        f.Name = Text(m.Values[Name]);
-        f.Description = Text(m.Values[Description]);
-        f.Location = Text(m.Values[Location]);
-        if (m.Values[UpTime].Type == HvScanCodec::TypeTimeTicks) f.UpTime = quint32(m.Values[UpTime].Number);
-        if (oids.size() > kSystem.size()) {
-            const HvScanValue* priv = &m.Values[kSystem.size()];
-            f.Firmware = Text(priv[Firmware]);
-            const QByteArray mac = Text(priv[Mac]);
-            if (mac.size() == 6) f.Mac = mac;
-        } else if (f.Tarvo) {
+    if (!complete) {
+        if (t.step == 0 && m.Version == 0 && m.ErrorStatus == kNoSuchName) {
             t.step = 1;
             ready_.push_back(index);
             return;
         }
+        // An agent that refuses the system group: an agent all the same, but nothing tells
+        // what it is.
+        f.ObjectId = QStringLiteral("0.0");
         Finish(index, true);
         return;
     }
-    if (complete) {
-        f.Firmware = Text(m.Values[Firmware]);
-        const QByteArray mac = Text(m.Values[Mac]);
+    const HvScanValue& id = m.Values[ObjectId];
+    f.ObjectId = id.Type == HvScanCodec::TypeObjectId ? QString::fromStdString(id.Bytes) : QStringLiteral("0.0");
+    f.Tarvo = f.ObjectId == TarvoRoot || f.ObjectId.startsWith(TarvoRoot + u'.');
+    f.Name = Text(m.Values[Name]);
+    f.Description = Text(m.Values[Description]);
+    f.Location = Text(m.Values[Location]);
+    if (m.Values[UpTime].Type == HvScanCodec::TypeTimeTicks) f.UpTime = quint32(m.Values[UpTime].Number);
+    if (oids.size() > kSystem.size()) {
+        const HvScanValue* priv = &m.Values[kSystem.size()];
+        f.Firmware = Text(priv[Firmware]);
+        const QByteArray mac = Text(priv[Mac]);
         if (mac.size() == 6) f.Mac = mac;
     }
     Finish(index, true);

@@ -83,7 +83,7 @@ private:
     struct Target {
         QHostAddress address;
         int profile = 0;
-        int step = 0;  // 0: system group (v2c: and the private variables), 1: private variables (v1)
+        int step = 0;  // 0: system group and private variables, 1: system group alone (SNMPv1)
         int tries = 0;
         bool inFlight = false;
         bool done = false;

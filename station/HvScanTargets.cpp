@@ -77,7 +77,9 @@ bool HvScanTargets::Add(const QString& rawItem, QString& error) {
             return false;
         }
         const quint32 mask = bits == 0 ? 0 : ~quint32(0) << (32 - bits);
-        const bool ok2 = AddRange(*base & mask, (*base & mask) | ~mask, item, error);
+        // A network's first and last addresses name the network and its broadcast, no host.
+        const quint32 hosts = bits <= 30 ? 1 : 0;
+        const bool ok2 = AddRange((*base & mask) + hosts, ((*base & mask) | ~mask) - hosts, item, error);
         Normalise();
         return ok2;
     }

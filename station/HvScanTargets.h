@@ -1,6 +1,7 @@
 #pragma once
 // The addresses a discovery covers, from what the user typed: CIDR ranges (at most
-// MaxRange addresses, a /20 in IPv4), address ranges ("192.0.2.10-192.0.2.60"), single
+// MaxRange addresses, a /20 in IPv4; the hosts of the network, without its network and
+// broadcast addresses), address ranges ("192.0.2.10-192.0.2.60"), single
 // addresses, host names, and files holding any of these (one or more a line, '#' comments).
 // Everything is checked before anything is sent; a mistake names the text it is about.
 #include <QHostAddress>

@@ -3,6 +3,7 @@
 #include "HvDiscovery.h"
 #include "HvScanCodec.h"
 #include "HvScanTargets.h"
+#include "SnmpdAgent.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -111,7 +112,7 @@ TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) 
         settings.TimeoutMs = 700;
         settings.Retries = 1;
         HvDiscovery d;
-        // A /28 around the fleet (.0 to .15); the wrong community first, then the right one.
+        // A /28 around the fleet (hosts .1 to .14); the wrong community first, then the right one.
         const std::vector<HvFoundAgent> found =
             Discover(d, Range(fleet.Address(0) + "/28"),
                      {Community("wrong", 1, version), Community("rdcomm", 2, version)}, settings);
@@ -131,7 +132,7 @@ TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) 
             EXPECT_EQ(f.Location, "Server room 2");
             EXPECT_EQ(f.ObjectId, "1.3.6.1.4.1.171.10.37.35.1");
         }
-        EXPECT_EQ(d.Done(), 16);
+        EXPECT_EQ(d.Done(), 14);
         EXPECT_EQ(d.SocketCount(), 1);
     }
 }
@@ -165,6 +166,35 @@ TEST(StationDiscoveryTest, KeepsTheWindowAndTheRate) {
         Discover(d, Range(fleet.Address(1) + "-" + fleet.Address(12)), {Community("rdcomm", 1)}, settings).empty());
     EXPECT_GE(t.elapsed(), 500);
     EXPECT_EQ(d.PacketsSent(), 12);
+}
+
+TEST(StationDiscoveryTest, OtherAgentsOnlyWhenAskedOverBothAddressFamilies) {
+    SnmpdAgent snmpd(true);  // net-snmp's own agent: no Tarvo, no private MIB
+    ASSERT_TRUE(snmpd.Running()) << snmpd.Log();
+    for (const int version : {0, 1}) {
+        SCOPED_TRACE(version == 0 ? "SNMPv1" : "SNMPv2c");
+        HvScanSettings settings;
+        settings.Port = snmpd.Port();
+        HvDiscovery d;
+        const std::vector<QHostAddress> both = {QHostAddress::LocalHostIPv6, QHostAddress::LocalHost};
+        EXPECT_TRUE(Discover(d, both, {Community("pubro", 1, version)}, settings).empty());
+        EXPECT_EQ(d.Done(), 2);
+        settings.AllAgents = true;
+        // SNMPv1 refuses the request naming the private variables; the system group alone is read.
+        const std::vector<HvFoundAgent> found = Discover(d, both, {Community("pubro", 1, version)}, settings);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0].Address, QHostAddress(QHostAddress::LocalHost));  // IPv4 first
+        EXPECT_EQ(found[1].Address, QHostAddress(QHostAddress::LocalHostIPv6));
+        for (const HvFoundAgent& f : found) {
+            EXPECT_FALSE(f.Tarvo);
+            EXPECT_TRUE(f.ObjectId.startsWith("1.3.6.1.4.1.8072.")) << f.ObjectId.toStdString();
+            EXPECT_FALSE(f.Description.isEmpty());
+            EXPECT_TRUE(f.Mac.isEmpty());
+            EXPECT_TRUE(f.Firmware.isEmpty());
+        }
+        EXPECT_EQ(d.SocketCount(), 2);
+        EXPECT_EQ(d.PacketsSent(), version == 0 ? 4 : 2);
+    }
 }
 
 // --- A hostile agent ---------------------------------------------------------------------

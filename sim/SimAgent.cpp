@@ -1,6 +1,7 @@
 #include "SimAgent.h"
 
 #include "SimControl.h"
+#include "SimFleet.h"
 #include "SimLog.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -9,6 +10,7 @@
 #include <net-snmp/agent/agent_callbacks.h>
 #include <net-snmp/library/snmpusm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -123,6 +125,28 @@ SimAgent::~SimAgent() {
     Shutdown();
     theAgent = nullptr;
     theDevice = nullptr;
+}
+
+void SimAgent::SetFleet(SimFleet* fleet) {
+    fleet_ = fleet;
+    for (size_t i = 0; i < fleet->Size(); ++i)
+        fleet->Device(i).onReboot = [this] { CountBoot(); };
+}
+
+size_t SimAgent::SocketIndex(int socket) const {
+    return size_t(std::find(sockets_.begin(), sockets_.end(), socket) - sockets_.begin());
+}
+
+SimDevice& SimAgent::DeviceOn(int socket) {
+    const size_t i = SocketIndex(socket);
+    return fleet_ && i < fleet_->Size() ? fleet_->Device(i) : device_;
+}
+
+SimDevice& SimAgent::DeviceOf(netsnmp_session* session) {
+    if (!fleet_ || !session) return device_;
+    void* handle = snmp_sess_pointer(session);
+    netsnmp_transport* t = handle ? snmp_sess_transport(handle) : nullptr;
+    return t ? DeviceOn(t->sock) : device_;
 }
 
 bool SimAgent::Start(const std::string& workDir, std::string& error) {
@@ -295,6 +319,7 @@ int SimAgent::CheckAccess(int, int minor, void* serverArg, void*) {
 int SimAgent::Access(netsnmp_pdu* pdu, bool initial) const {
     bool write = pdu->command == SNMP_MSG_SET;
     if (pdu->version == SNMP_VERSION_1 || pdu->version == SNMP_VERSION_2c) {
+        if (fleet_ && fleet_->RefusesCommunity(SocketIndex(receivingSocket_))) return AccessNoSecName;
         std::string community(reinterpret_cast<const char*>(pdu->community), pdu->community_len);
         if (community == options_.writeCommunity) return AccessOk;
         if (community == options_.readCommunity) return write && !initial ? AccessNoAccess : AccessOk;
@@ -321,7 +346,7 @@ int SimAgent::Access(netsnmp_pdu* pdu, bool initial) const {
 
 int SimAgent::Handle(netsnmp_mib_handler_s* handler, netsnmp_handler_registration_s* reg,
                      netsnmp_agent_request_info_s* reqinfo, netsnmp_request_info_s* requests) {
-    SimDevice& device = *theDevice;
+    SimDevice& device = reqinfo->asp ? theAgent->DeviceOf(reqinfo->asp->session) : *theDevice;
     switch (reqinfo->mode) {
     case MODE_GET:
         for (netsnmp_request_info* r = requests; r; r = r->next) {
@@ -391,6 +416,7 @@ int SimAgent::Handle(netsnmp_mib_handler_s* handler, netsnmp_handler_registratio
                 theAgent->waitingSet_ = netsnmp_create_delegated_cache(handler, reg, reqinfo, requests, nullptr);
                 theAgent->waitingRequests_ = reqs;
                 theAgent->waitingAsp_ = reqinfo->asp;
+                theAgent->waitingDevice_ = &device;
                 for (netsnmp_request_info* r : reqs)
                     r->delegated = 1;
                 return SNMP_ERR_NOERROR;
@@ -413,6 +439,7 @@ void SimAgent::FinishSet(int status, size_t index) {
     netsnmp_delegated_cache* cache = netsnmp_handler_check_cache(waitingSet_);
     waitingSet_ = nullptr;
     waitingAsp_ = nullptr;
+    waitingDevice_ = nullptr;
     std::vector<netsnmp_request_info*> reqs = std::move(waitingRequests_);
     waitingRequests_.clear();
     if (!cache) return;  // the request is gone
@@ -429,7 +456,7 @@ void SimAgent::FinishSet(int status, size_t index) {
 }
 
 int64_t SimAgent::HeadDueInMs(int socket) const {
-    int delay = device_.Faults().delayMs;
+    int delay = const_cast<SimAgent*>(this)->DeviceOn(socket).Faults().delayMs;
     if (delay <= 0) return 0;
     char byte;
     iovec iov{&byte, 1};
@@ -476,8 +503,9 @@ void SimAgent::ReportUnknownContext(netsnmp_pdu* request) {
 void SimAgent::Receive(int socket) {
     receivingSocket_ = socket;
     static char drain[65536];
-    const SimFaults& faults = device_.Faults();
-    if (device_.Quiet()) {
+    SimDevice& device = DeviceOn(socket);
+    const SimFaults& faults = device.Faults();
+    if (device.Quiet() || (fleet_ && fleet_->Silent(SocketIndex(socket)))) {
         recv(socket, drain, sizeof drain, MSG_DONTWAIT);
         return;
     }
@@ -505,7 +533,11 @@ void SimAgent::Run(volatile std::sig_atomic_t& stop, SimControl* control) {
         snmp_select_info(&maxfd, &fds, &tv, &block);
         if (block || tv.tv_sec > 0 || tv.tv_usec > 200000) tv = {0, 200000};  // wake for the counters and for signals
         long waitMs = tv.tv_usec / 1000;
-        device_.AddFds(fds, maxfd, waitMs);
+        if (fleet_)
+            for (size_t i = 0; i < fleet_->Size(); ++i)
+                fleet_->Device(i).AddFds(fds, maxfd, waitMs);
+        else
+            device_.AddFds(fds, maxfd, waitMs);
         // With a reply delay, a request is taken only once it has waited that long.
         for (int s : sockets_) {
             int64_t due = HeadDueInMs(s);
@@ -552,13 +584,18 @@ void SimAgent::Run(volatile std::sig_atomic_t& stop, SimControl* control) {
             if (netsnmp_processing_set == waitingAsp_) netsnmp_processing_set = nullptr;
             int status = 0;
             size_t index = 0;
-            if (device_.Poll(status, index)) FinishSet(status, index);
+            SimDevice& waiting = waitingDevice_ ? *waitingDevice_ : device_;
+            if (waiting.Poll(status, index)) FinishSet(status, index);
         }
         netsnmp_check_outstanding_agent_requests();
         if (Clock::now() >= nextTick) {
             nextTick += std::chrono::seconds(1);
             if (Clock::now() > nextTick) nextTick = Clock::now() + std::chrono::seconds(1);
-            device_.Tick();
+            if (fleet_)
+                for (size_t i = 0; i < fleet_->Size(); ++i)
+                    fleet_->Device(i).Tick();
+            else
+                device_.Tick();
         }
     }
 }

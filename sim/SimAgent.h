@@ -12,6 +12,7 @@
 #include <vector>
 
 class SimControl;
+class SimFleet;
 
 class SimAgent {
 public:
@@ -22,6 +23,9 @@ public:
     bool Start(const std::string& workDir, std::string& error);
     void Run(volatile std::sig_atomic_t& stop, SimControl* control);
     void Shutdown();
+
+    // Answer for a fleet: the device on the index-th listening address answers there.
+    void SetFleet(SimFleet* fleet);
 
     bool SetEngineId(const std::string& hex, std::string& error);
     std::string EngineIdHex() const;
@@ -36,6 +40,10 @@ private:
     // Milliseconds until the socket's next datagram has waited out the reply delay
     // (0: take it now, -1: nothing queued).
     int64_t HeadDueInMs(int socket) const;  // one datagram: answered, dropped or ignored while restarting
+    // The device answering on a listening socket, or on the session a request came in on.
+    SimDevice& DeviceOn(int socket);
+    SimDevice& DeviceOf(struct snmp_session* session);
+    size_t SocketIndex(int socket) const;
     void CreateUsers();
     void CountBoot();
     void Persist();
@@ -46,8 +54,10 @@ private:
     struct netsnmp_delegated_cache_s* waitingSet_ = nullptr;
     std::vector<struct netsnmp_request_info_s*> waitingRequests_;
     const void* waitingAsp_ = nullptr;  // its agent session, compared only
+    SimDevice* waitingDevice_ = nullptr;
 
     SimDevice& device_;
+    SimFleet* fleet_ = nullptr;
     const SimOptions& options_;
     std::vector<int> sockets_;
     std::map<int, void*> reportSessions_;  // listening socket -> session sending reports on it

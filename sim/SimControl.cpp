@@ -2,6 +2,7 @@
 
 #include "SimAgent.h"
 #include "SimDevice.h"
+#include "SimFleet.h"
 #include "SimLog.h"
 
 #include <algorithm>
@@ -154,6 +155,8 @@ bool SimControl::Flush(Client& c) {
 }
 
 std::string SimControl::Execute(const std::string& line) {
+    if (fleet_)
+        if (std::optional<std::string> reply = fleet_->Execute(line, agent_)) return *reply;
     std::istringstream in(line);
     std::string cmd, a, b, c;
     in >> cmd >> a >> b >> c;

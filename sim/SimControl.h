@@ -11,6 +11,7 @@
 
 class SimAgent;
 class SimDevice;
+class SimFleet;
 
 class SimControl {
 public:
@@ -25,6 +26,8 @@ public:
     SimControl(SimDevice& device, SimAgent& agent);
     ~SimControl();
 
+    // With a fleet, "at ADDRESS COMMAND" reaches one device and "fault" several.
+    void SetFleet(SimFleet* fleet) { fleet_ = fleet; }
     bool Listen(const std::string& path, std::string& error);
     // Appends what to wait for; Process takes the same entries back after poll().
     void AddPollFds(std::vector<pollfd>& fds) const;
@@ -52,4 +55,5 @@ private:
     std::string path_;
     int listenFd_ = -1;
     std::vector<Client> clients_;
+    SimFleet* fleet_ = nullptr;
 };

@@ -36,6 +36,9 @@ variables and behaviour, and a TFTP client for its file transfers.
   --context NAME          SNMPv3 context answered besides the default one, repeatable
   --engine-id HEX         fixed SNMPv3 engine ID (default: generated, kept with --state)
   --state DIR             keep configuration, engine ID and engine boots in DIR
+  --fleet N               N devices on N consecutive loopback addresses from the one
+                          --listen names (udp:A.B.C.D:PORT), each with its own name,
+                          MAC address, firmware, clients and lamps
   --model FILE            model to start from (default: the shipped tarvo-model.txt)
   --load FILE             overlay values from FILE (OID|TAG|VALUE lines, e.g. a recorded
                           walk), repeatable
@@ -165,6 +168,11 @@ bool SimOptions::Parse(int argc, char** argv, std::string& error, bool& help) {
             engineId = hex;
         } else if (opt == "--state") {
             stateDir = value;
+        } else if (opt == "--fleet") {
+            if (!number(fleet) || fleet == 0) {
+                error = "--fleet needs a number of devices";
+                return false;
+            }
         } else if (opt == "--model") {
             modelFile = value;
         } else if (opt == "--load") {

@@ -27,6 +27,7 @@ struct SimOptions {
     int tftpPort = 69;
     int tftpTimeoutMs = 30000;
     SimTimings timings;
+    int fleet = 0;         // --fleet N: N devices on consecutive addresses (0: one device)
     bool version = false;  // --version: print the version and end
 
     // Returns false with a message when the command line is wrong; `help` is set for --help.

@@ -2,6 +2,7 @@
 #include "SimAgent.h"
 #include "SimControl.h"
 #include "SimDevice.h"
+#include "SimFleet.h"
 #include "SimLog.h"
 #include "SimOptions.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
     SimOptions options;
     std::string error;
     bool help = false;
-    if (!options.Parse(argc, argv, error, help)) {
+    if (!options.Parse(argc, argv, error, help) ||
+        (options.fleet && !help && !SimFleet::ExpandListen(options, error))) {
         std::fprintf(stderr, "tarvo-sim: %s\n%s", error.c_str(), SimOptions::Usage().c_str());
         return 2;
     }
@@ -104,10 +107,20 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     int rc = 0;
     {
-        SimDevice device(std::move(model), options.timings, SimTftp(options.tftpPort, options.tftpTimeoutMs),
-                         temporary ? std::string() : workDir);
+        // A fleet answers with its own devices; the first one is also the control channel's default.
+        std::unique_ptr<SimFleet> fleet = options.fleet ? std::make_unique<SimFleet>(model, options) : nullptr;
+        std::unique_ptr<SimDevice> single =
+            fleet ? nullptr
+                  : std::make_unique<SimDevice>(std::move(model), options.timings,
+                                                SimTftp(options.tftpPort, options.tftpTimeoutMs),
+                                                temporary ? std::string() : workDir);
+        SimDevice& device = fleet ? fleet->Device(0) : *single;
         SimAgent agent(device, options);
         SimControl control(device, agent);
+        if (fleet) {
+            agent.SetFleet(fleet.get());
+            control.SetFleet(fleet.get());
+        }
         std::string controlPath =
             options.controlPath.empty() && !temporary ? workDir + "/control" : options.controlPath;
 

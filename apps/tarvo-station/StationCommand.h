@@ -1,0 +1,29 @@
+#pragma once
+// The command line of tarvo-station:
+//   tarvo-station scan RANGE... [--file FILE] [--port N] [--rate PACKETS_PER_S] [--window N]
+//                 [-t SECONDS] [-r RETRIES] [--all] [--add] [-v 1|2c] [-c COMMUNITY]...
+//   tarvo-station list
+// Parse raises std::invalid_argument with a message naming the bad text, never a secret.
+#include "HvDiscovery.h"
+
+#include <string>
+#include <vector>
+
+struct StationCommand {
+    enum class Kind { Scan, List };
+
+    // argv without the program name; `environment` looks up TARVO_SNMP_COMMUNITY, used when
+    // no -c is given, so the community need not appear in the process list.
+    static StationCommand Parse(const std::vector<std::string>& args,
+                                std::string (*environment)(const char* name) = nullptr);
+    static const char* Usage();
+
+    bool Help = false;
+    bool Version = false;
+    Kind Command = Kind::Scan;
+    std::vector<std::string> Targets;  // ranges, addresses and host names as typed
+    std::vector<std::string> Files;    // files of them
+    std::vector<HvScanProfile> Profiles;
+    HvScanSettings Settings;
+    bool Add = false;  // keep what was found in the fleet
+};

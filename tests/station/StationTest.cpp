@@ -1,0 +1,447 @@
+// Discovery against a real simulated fleet on loopback addresses of its own, a hostile
+// agent answering discovery in every wrong way, and tarvo-station's command line.
+#include "HvDiscovery.h"
+#include "HvScanCodec.h"
+#include "HvScanTargets.h"
+#include "SnmpdAgent.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QNetworkDatagram>
+#include <QRandomGenerator>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace tarvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// tarvo-sim --fleet N on a loopback block of its own (127.R.S.1 ...), so suites running at
+// once never share an address.
+class FleetPeer {
+public:
+    explicit FleetPeer(int devices) : control_(dir_.File("control")) {
+        for (int attempt = 0; attempt < 3 && !up_; ++attempt) {
+            const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
+            block_ = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
+            port_ = FreeUdpPort();
+            process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+                BinDir() + "/tarvo-sim", "--fleet", std::to_string(devices), "--listen",
+                "udp:" + Address(1).toStdString() + ":" + std::to_string(port_), "--control", control_});
+            up_ = WaitUntil([&] { return !process_->Running() || Control("devices").rfind("ok", 0) == 0; }, 20s) &&
+                  process_->Running();
+        }
+    }
+    bool Up() const { return up_; }
+    quint16 Port() const { return quint16(port_); }
+    // The address of host `n` of the block; the fleet's devices are 1 to N.
+    QString Address(int n) const { return block_ + QString::number(n); }
+    std::string Output() const { return process_->Output(); }
+
+    std::string Control(const std::string& command) const {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", control_.c_str());
+        std::string reply;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            const std::string line = command + "\n";
+            if (write(fd, line.data(), line.size()) == ssize_t(line.size())) {
+                shutdown(fd, SHUT_WR);
+                char buf[4096];
+                for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+                    reply.append(buf, size_t(n));
+            }
+        }
+        close(fd);
+        return reply;
+    }
+
+private:
+    TempDir dir_;
+    std::string control_;
+    QString block_;
+    int port_ = 0;
+    std::unique_ptr<ChildProcess> process_;
+    bool up_ = false;
+};
+
+HvScanProfile Community(const std::string& community, int index, int version = 1) {
+    HvScanProfile p;
+    p.Version = version;
+    p.Community = community;
+    p.Index = index;
+    return p;
+}
+
+std::vector<QHostAddress> Range(const QString& text) {
+    HvScanTargets t;
+    QString error;
+    EXPECT_TRUE(t.Add(text, error)) << error.toStdString();
+    return t.Addresses();
+}
+
+// Runs a discovery to its end on the event loop.
+std::vector<HvFoundAgent> Discover(HvDiscovery& d, const std::vector<QHostAddress>& addresses,
+                                   const std::vector<HvScanProfile>& profiles, HvScanSettings settings) {
+    QString error;
+    EXPECT_TRUE(d.Start(addresses, profiles, settings, error)) << error.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !d.Running(); }, 30s));
+    return d.Found();
+}
+
+TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) {
+    FleetPeer fleet(6);
+    ASSERT_TRUE(fleet.Up()) << fleet.Output();
+    ASSERT_EQ(fleet.Control("fault " + fleet.Address(2).toStdString() + " silent"), "ok 1\n");
+    ASSERT_EQ(fleet.Control("fault " + fleet.Address(3).toStdString() + " refuse"), "ok 1\n");
+    ASSERT_EQ(fleet.Control("fault " + fleet.Address(6).toStdString() + " slow 300"), "ok 1\n");
+
+    for (const int version : {0, 1}) {
+        SCOPED_TRACE(version == 0 ? "SNMPv1" : "SNMPv2c");
+        HvScanSettings settings;
+        settings.Port = fleet.Port();
+        settings.TimeoutMs = 700;
+        settings.Retries = 1;
+        HvDiscovery d;
+        // A /28 around the fleet (hosts .1 to .14); the wrong community first, then the right one.
+        const std::vector<HvFoundAgent> found =
+            Discover(d, Range(fleet.Address(0) + "/28"),
+                     {Community("wrong", 1, version), Community("rdcomm", 2, version)}, settings);
+        std::vector<QString> addresses;
+        for (const HvFoundAgent& f : found)
+            addresses.push_back(f.Address.toString());
+        EXPECT_EQ(addresses,
+                  (std::vector<QString>{fleet.Address(1), fleet.Address(4), fleet.Address(5), fleet.Address(6)}));
+        for (const HvFoundAgent& f : found) {
+            const int k = f.Address.toString().section(u'.', 3).toInt();
+            EXPECT_TRUE(f.Tarvo);
+            EXPECT_EQ(f.Profile, 1);
+            EXPECT_EQ(f.Name, QStringLiteral("tarvo-ap-%1").arg(k, 3, 10, QChar(u'0')).toUtf8());
+            EXPECT_EQ(f.Firmware, QStringLiteral("2.10.%1").arg(10 + k % 7, 3, 10, QChar(u'0')).toUtf8());
+            EXPECT_EQ(f.Mac.toHex().toUpper(), QStringLiteral("00AD24%1").arg(k, 6, 16, QChar(u'0')).toUtf8());
+            EXPECT_EQ(f.Model(), "AP-3690");
+            EXPECT_EQ(f.Location, "Server room 2");
+            EXPECT_EQ(f.ObjectId, "1.3.6.1.4.1.171.10.37.35.1");
+        }
+        EXPECT_EQ(d.Done(), 14);
+        EXPECT_EQ(d.SocketCount(), 1);
+    }
+}
+
+TEST(StationDiscoveryTest, KeepsTheWindowAndTheRate) {
+    FleetPeer fleet(4);
+    ASSERT_TRUE(fleet.Up()) << fleet.Output();
+    ASSERT_EQ(fleet.Control("fault all slow 400"), "ok 4\n");
+    HvScanSettings settings;
+    settings.Port = fleet.Port();
+    settings.TimeoutMs = 2000;
+    settings.Window = 2;
+    settings.Rate = 1000;
+    HvDiscovery d;
+    QElapsedTimer t;
+    t.start();
+    // Two at a time, each answered 400 ms late: two rounds, never four requests at once.
+    EXPECT_EQ(Discover(d, Range(fleet.Address(1) + "-" + fleet.Address(4)), {Community("rdcomm", 1)}, settings).size(),
+              4u);
+    EXPECT_GE(t.elapsed(), 800);
+    EXPECT_EQ(d.PacketsSent(), 4);
+
+    // At 20 packets a second after the first two, 12 silent addresses take half a second to ask.
+    fleet.Control("fault all silent");
+    settings.Window = 256;
+    settings.Rate = 20;
+    settings.TimeoutMs = 100;
+    settings.Retries = 0;
+    t.restart();
+    EXPECT_TRUE(
+        Discover(d, Range(fleet.Address(1) + "-" + fleet.Address(12)), {Community("rdcomm", 1)}, settings).empty());
+    EXPECT_GE(t.elapsed(), 500);
+    EXPECT_EQ(d.PacketsSent(), 12);
+}
+
+TEST(StationDiscoveryTest, OtherAgentsOnlyWhenAskedOverBothAddressFamilies) {
+    SnmpdAgent snmpd(true);  // net-snmp's own agent: no Tarvo, no private MIB
+    ASSERT_TRUE(snmpd.Running()) << snmpd.Log();
+    for (const int version : {0, 1}) {
+        SCOPED_TRACE(version == 0 ? "SNMPv1" : "SNMPv2c");
+        HvScanSettings settings;
+        settings.Port = snmpd.Port();
+        HvDiscovery d;
+        const std::vector<QHostAddress> both = {QHostAddress::LocalHostIPv6, QHostAddress::LocalHost};
+        EXPECT_TRUE(Discover(d, both, {Community("pubro", 1, version)}, settings).empty());
+        EXPECT_EQ(d.Done(), 2);
+        settings.AllAgents = true;
+        // SNMPv1 refuses the request naming the private variables; the system group alone is read.
+        const std::vector<HvFoundAgent> found = Discover(d, both, {Community("pubro", 1, version)}, settings);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0].Address, QHostAddress(QHostAddress::LocalHost));  // IPv4 first
+        EXPECT_EQ(found[1].Address, QHostAddress(QHostAddress::LocalHostIPv6));
+        for (const HvFoundAgent& f : found) {
+            EXPECT_FALSE(f.Tarvo);
+            EXPECT_TRUE(f.ObjectId.startsWith("1.3.6.1.4.1.8072.")) << f.ObjectId.toStdString();
+            EXPECT_FALSE(f.Description.isEmpty());
+            EXPECT_TRUE(f.Mac.isEmpty());
+            EXPECT_TRUE(f.Firmware.isEmpty());
+        }
+        EXPECT_EQ(d.SocketCount(), 2);
+        EXPECT_EQ(d.PacketsSent(), version == 0 ? 4 : 2);
+    }
+}
+
+// --- A hostile agent ---------------------------------------------------------------------
+
+std::string Length(size_t n) {
+    if (n < 128) return std::string(1, char(n));
+    std::string bytes;
+    for (; n; n >>= 8)
+        bytes.insert(bytes.begin(), char(n & 0xff));
+    return std::string(1, char(0x80 | bytes.size())) + bytes;
+}
+std::string Tlv(int tag, const std::string& body) { return std::string(1, char(tag)) + Length(body.size()) + body; }
+std::string Integer(std::int64_t v) {
+    std::string b;
+    do {
+        b.insert(b.begin(), char(v & 0xff));
+        v >>= 8;
+    } while (v != 0 && v != -1);
+    if ((b[0] & 0x80) && v == 0) b.insert(b.begin(), '\0');
+    return Tlv(0x02, b);
+}
+std::string Oid(const std::string& dotted) {
+    std::vector<std::uint32_t> arcs;
+    for (const QString& a : QString::fromStdString(dotted).split(u'.'))
+        arcs.push_back(a.toUInt());
+    std::string b(1, char(arcs[0] * 40 + arcs[1]));
+    for (size_t i = 2; i < arcs.size(); ++i) {
+        std::string part(1, char(arcs[i] & 0x7f));
+        for (std::uint32_t v = arcs[i] >> 7; v; v >>= 7)
+            part.insert(part.begin(), char(0x80 | (v & 0x7f)));
+        b += part;
+    }
+    return Tlv(0x06, b);
+}
+using Binding = std::pair<std::string, std::string>;  // OID, encoded value
+std::string Response(int version, const std::string& community, std::int32_t id, const std::vector<Binding>& vbs) {
+    std::string list;
+    for (const auto& [oid, value] : vbs)
+        list += Tlv(0x30, Oid(oid) + value);
+    return Tlv(0x30, Integer(version) + Tlv(0x04, community) +
+                         Tlv(0xA2, Integer(id) + Integer(0) + Integer(0) + Tlv(0x30, list)));
+}
+
+// A v2c answer to `request` as a Tarvo would give it, with `name` as its name.
+std::string TarvoAnswer(const HvScanMessage& request, const std::string& name, std::int32_t id,
+                        const std::string& objectId = Oid("1.3.6.1.4.1.171.10.37.35.1")) {
+    const std::vector<std::string> values = {objectId,
+                                             Tlv(0x04, name),
+                                             Tlv(0x04, "Tarvo AP-3690"),
+                                             Tlv(0x04, "Lab"),
+                                             Tlv(0x43, std::string("\x01\x00", 2)),
+                                             Tlv(0x04, "2.10.099"),
+                                             Tlv(0x04, std::string("\x00\xAD\x24\x00\x00\x63", 6))};
+    std::vector<Binding> vbs;
+    for (size_t i = 0; i < request.Values.size() && i < values.size(); ++i)
+        vbs.emplace_back(request.Values[i].Oid, values[i]);
+    return Response(1, request.Community, id, vbs);
+}
+
+struct Spoofers {
+    QUdpSocket otherAddress;  // the port asked, on another address
+    QUdpSocket otherPort;     // the address asked, another port
+};
+
+TEST(StationDiscoveryTest, HostileAnswersNeitherFindNorWidenNorCrash) {
+    struct Case {
+        const char* what;
+        // Answers the request that reached the hostile agent through `own` (the address and
+        // port asked) or a spoofer.
+        std::function<void(const HvScanMessage&, QUdpSocket& own, Spoofers&, const QNetworkDatagram&)> answer;
+        bool found;
+        std::string name;  // what the found device is called
+    };
+    const std::string huge = std::string(65000, 'A') + "\x1b[2J\n\t";
+    const std::vector<Case> cases = {
+        {"answer from another address",
+         [](const HvScanMessage& m, QUdpSocket&, Spoofers& spoof, const QNetworkDatagram& d) {
+             const std::string a = TarvoAnswer(m, "spoof", m.RequestId);
+             spoof.otherAddress.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+         },
+         false, ""},
+        {"answer from another port",
+         [](const HvScanMessage& m, QUdpSocket&, Spoofers& spoof, const QNetworkDatagram& d) {
+             const std::string a = TarvoAnswer(m, "spoof", m.RequestId);
+             spoof.otherPort.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+         },
+         false, ""},
+        {"answer to a request never sent",
+         [](const HvScanMessage& m, QUdpSocket& own, Spoofers&, const QNetworkDatagram& d) {
+             const std::string a = TarvoAnswer(m, "unasked", m.RequestId + 7);
+             own.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+         },
+         false, ""},
+        {"sysObjectID of the wrong type",
+         [](const HvScanMessage& m, QUdpSocket& own, Spoofers&, const QNetworkDatagram& d) {
+             const std::string a = TarvoAnswer(m, "typed", m.RequestId, Tlv(0x04, "1.3.6.1.4.1.171.10.37.35.1"));
+             own.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+         },
+         false, ""},
+        {"other variables than asked",
+         [](const HvScanMessage& m, QUdpSocket& own, Spoofers&, const QNetworkDatagram& d) {
+             const std::string a = Response(1, m.Community, m.RequestId,
+                                            {{"1.3.6.1.2.1.1.2.0", Oid(HvDiscovery::TarvoRoot.toStdString())}});
+             own.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+         },
+         false, ""},
+        {"garbage, then a duplicate answer",
+         [](const HvScanMessage& m, QUdpSocket& own, Spoofers&, const QNetworkDatagram& d) {
+             own.writeDatagram("\x30\x82\xff\xff garbage", d.senderAddress(), quint16(d.senderPort()));
+             for (const char* name : {"first", "second"}) {
+                 const std::string a = TarvoAnswer(m, name, m.RequestId);
+                 own.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+             }
+         },
+         true, "first"},
+        {"a 64 KiB name with control characters",
+         [&huge](const HvScanMessage& m, QUdpSocket& own, Spoofers&, const QNetworkDatagram& d) {
+             const std::string a = TarvoAnswer(m, huge, m.RequestId);
+             own.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+         },
+         true, std::string(HvDiscovery::MaxText, 'A')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
+        const QString block = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
+        QUdpSocket own;
+        Spoofers spoof;
+        ASSERT_TRUE(own.bind(QHostAddress(block + "1"), 0));
+        ASSERT_TRUE(spoof.otherAddress.bind(QHostAddress(block + "2"), own.localPort()));
+        ASSERT_TRUE(spoof.otherPort.bind(QHostAddress(block + "1"), 0));
+        int requests = 0;
+        QObject::connect(&own, &QUdpSocket::readyRead, [&] {
+            while (own.hasPendingDatagrams()) {
+                const QNetworkDatagram d = own.receiveDatagram();
+                HvScanMessage m;
+                ASSERT_TRUE(HvScanCodec::Parse(std::string_view(d.data().constData(), size_t(d.data().size())), m));
+                ++requests;
+                c.answer(m, own, spoof, d);
+            }
+        });
+        HvScanSettings settings;
+        settings.Port = own.localPort();
+        settings.TimeoutMs = 300;
+        settings.Retries = 0;
+        HvDiscovery d;
+        // Only the hostile agent's address is asked; the other one answers unasked.
+        const std::vector<HvFoundAgent> found =
+            Discover(d, {QHostAddress(block + "1")}, {Community("public", 1)}, settings);
+        EXPECT_EQ(requests, 1);
+        ASSERT_EQ(found.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_EQ(found[0].Address, QHostAddress(block + "1"));
+            EXPECT_EQ(found[0].Name.toStdString(), c.name);
+        }
+    }
+}
+
+// --- The command line ----------------------------------------------------------------------
+
+struct StationRun {
+    int exitCode;
+    std::string out, err;
+};
+
+StationRun Station(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    args.insert(args.begin(), BinDir() + "/tarvo-station");
+    ChildProcess p(args, env, ChildProcess::Streams::Separate);
+    const int code = p.Wait(30s);
+    return {code, p.Output(), p.Errors()};
+}
+
+TEST(StationCommandTest, ScanPrintsTheTarvosInAddressOrderAndKeepsThemWithoutSecrets) {
+    FleetPeer fleet(3);
+    ASSERT_TRUE(fleet.Up()) << fleet.Output();
+    ASSERT_EQ(fleet.Control("fault " + fleet.Address(2).toStdString() + " silent"), "ok 1\n");
+    TempDir home;
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.Path(), "TARVO_SNMP_COMMUNITY=rdcomm"};
+    const std::string port = std::to_string(fleet.Port());
+    const StationRun scan = Station({"scan", fleet.Address(3).toStdString(), fleet.Address(0).toStdString() + "/30",
+                                     "--port", port, "-t", "0.3", "--add"},
+                                    env);
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    const std::string a1 = fleet.Address(1).toStdString(), a3 = fleet.Address(3).toStdString();
+    const std::string uptime = "0d 00:00:0";  // the fleet started moments ago
+    ASSERT_EQ(scan.out.substr(0, scan.out.find('\n') + 1)
+                  .rfind(a1 + "\ttarvo-ap-001\tAP-3690\t2.10.011\t00AD24000001\t" + uptime, 0),
+              0u)
+        << scan.out;
+    EXPECT_NE(scan.out.find("\n" + a3 + "\ttarvo-ap-003\tAP-3690\t2.10.013\t00AD24000003\t" + uptime),
+              std::string::npos)
+        << scan.out;
+    EXPECT_EQ(std::count(scan.out.begin(), scan.out.end(), '\n'), 2);
+
+    const StationRun list = Station({"list"}, env);
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, a1 + "\ttarvo-ap-001\tv2c community #1\n" + a3 + "\ttarvo-ap-003\tv2c community #1\n");
+    EXPECT_EQ(ReadFile(home.File("tarvo-station/fleet")).find("rdcomm"), std::string::npos);
+
+    const StationRun nothing =
+        Station({"scan", fleet.Address(2).toStdString(), "--port", port, "-t", "0.2", "-c", "rdcomm"});
+    EXPECT_EQ(nothing.exitCode, 3);
+    EXPECT_EQ(nothing.out, "");
+}
+
+TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {
+    QUdpSocket agent;  // would see any request sent to 127.0.0.1
+    ASSERT_TRUE(agent.bind(QHostAddress::LocalHost, 0));
+    const std::string port = std::to_string(agent.localPort());
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // the text the message must name
+    };
+    const std::vector<Case> cases = {
+        {{"127.0.0.1", "10.0.0.0/19"}, "\"10.0.0.0/19\""},
+        {{"127.0.0.1", "10.0.0.0-10.0.16.0"}, "\"10.0.0.0-10.0.16.0\""},
+        {{"127.0.0.1", "10.0.0.9-10.0.0.1"}, "\"10.0.0.9-10.0.0.1\""},
+        {{"127.0.0.1", "10.0.0.256"}, "\"10.0.0.256\""},
+        {{"127.0.0.1", "10.0.0.0/33"}, "\"10.0.0.0/33\""},
+        {{"127.0.0.1", "bad_name!"}, "\"bad_name!\""},
+        {{"127.0.0.1", "-c", "rdcomm", "--port", "70000"}, "\"70000\""},
+        {{"127.0.0.1", "-c", "rdcomm", "--rate", "0"}, "\"0\""},
+        {{"127.0.0.1", "-c", "rdcomm", "-t", "soon"}, "\"soon\""},
+        {{"127.0.0.1", "-c", "rdcomm", "-v", "3"}, "\"3\""},
+        {{"127.0.0.1", "--file", "/nonexistent/ranges"}, "\"/nonexistent/ranges\""},
+        {{"127.0.0.1"}, "no community"},  // a profile without its secret
+        {{"-c", "rdcomm"}, "at least one range"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"scan", "--port", port};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (std::find(c.args.begin(), c.args.end(), "-c") == c.args.end() && c.named != "no community")
+            args.insert(args.end(), {"-c", "rdcomm"});
+        SCOPED_TRACE(args.back());
+        const StationRun r = Station(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("rdcomm"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(agent.hasPendingDatagrams());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

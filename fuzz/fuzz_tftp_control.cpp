@@ -2,6 +2,8 @@
 // series of messages separated by newlines; a message starting with '+' carries an open
 // file. Whatever was sent, the service stays up and still takes a sound announcement, and
 // every descriptor that came with a message is closed again once the module has gone.
+// Nothing waits on real time: the service's answer to a last, sound announcement tells that
+// it has handled everything before it.
 #include "HvTFTPControl.h"
 #include "HvTFTPDaemon.h"
 
@@ -10,13 +12,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int kRounds = 100000;
+const std::string kSyncId = "4000000000";
 
 int OpenDescriptors() {
     int n = 0;
@@ -55,22 +59,33 @@ struct World {
         return fd;
     }
 
-    // The answers until the service has nothing more to say.
-    std::string Drain(int fd) {
-        std::string last;
-        for (int i = 0; i < 200; ++i) {
-            QCoreApplication::processEvents();
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 1) <= 0) continue;
+    // Reads what the service has said so far; notes its answer to the last announcement.
+    void Read(int fd) {
+        for (;;) {
             HvTFTPControl::Received r = HvTFTPControl::Receive(fd);
-            if (r.Closed) break;
-            last = r.Text;
+            if (r.Nothing) return;
+            if (r.Closed) {
+                closed = true;
+                return;
+            }
+            std::vector<std::string> f = HvTFTPControl::Split(r.Text);
+            if (f.size() >= 2 && f[1] == kSyncId) answer = r.Text;
         }
-        return last;
+    }
+
+    // Sends one message, letting the service catch up while its socket is full.
+    void Send(int fd, const std::string& message, int file) {
+        for (int i = 0; i < kRounds && !closed; ++i) {
+            if (HvTFTPControl::Send(fd, message, file) != HvTFTPControl::Sent::WouldBlock) return;
+            QCoreApplication::processEvents();
+            Read(fd);
+        }
     }
 
     std::string folder, file;
     std::unique_ptr<HvTFTPDaemon> daemon;
+    std::string answer;
+    bool closed = false;
 };
 
 }  // namespace
@@ -83,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static World world;
     static const int baseline = OpenDescriptors();
 
+    world.answer.clear();
+    world.closed = false;
     int fd = world.Connect();
     std::string input(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;
@@ -91,28 +108,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string::npos) end = input.size();
         std::string message = input.substr(start, end - start);
         start = end + 1;
+        const bool withFile = !message.empty() && message[0] == '+';
+        if (withFile) message.erase(0, 1);
         // An empty packet reads as the module having gone: the service drops it, rightly.
         if (message.empty()) continue;
-        int file = -1;
-        if (!message.empty() && message[0] == '+') {
-            message.erase(0, 1);
-            file = open(world.file.c_str(), O_RDWR | O_CLOEXEC);
-        }
-        HvTFTPControl::Send(fd, message, file);
+        // The last announcement's number is kept for it, so that its answer comes last.
+        const std::vector<std::string> fields = HvTFTPControl::Split(message);
+        if (fields.size() > 1 && fields[1] == kSyncId) continue;
+        int file = withFile ? open(world.file.c_str(), O_RDWR | O_CLOEXEC) : -1;
+        world.Send(fd, message, file);
         if (file >= 0) close(file);
     }
-    world.Drain(fd);
     int file = open(world.file.c_str(), O_RDONLY | O_CLOEXEC);
-    HvTFTPControl::Send(fd, "announce\t4000000000\tget\t127.0.0.9\t100\t3\tsound.bin", file);
+    world.Send(fd, "announce\t" + kSyncId + "\tget\t127.0.0.9\t100\t3\tsound.bin", file);
     close(file);
-    std::string answer = world.Drain(fd);
-    // Refused only when the input itself announced the same file for the same device.
-    if (answer != "ok\t4000000000" && answer.find("Another module is already transferring") == std::string::npos)
+    for (int i = 0; i < kRounds && world.answer.empty() && !world.closed; ++i) {
+        QCoreApplication::processEvents();
+        world.Read(fd);
+    }
+    // Refused only when the input itself announced the same file for the same device, or as
+    // many files as a module may.
+    if (world.answer != "ok\t" + kSyncId &&
+        world.answer.find("Another module is already transferring") == std::string::npos &&
+        world.answer.find("Too many transfers announced at once") == std::string::npos)
         __builtin_trap();
     close(fd);
     // The service lets go of this module: its announcements and their descriptors go too.
-    for (int i = 0; i < 200 && world.daemon->Clients() > 0; ++i)
+    for (int i = 0; i < kRounds && world.daemon->Clients() > 0; ++i)
         QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (world.daemon->Announcements() != 0 || OpenDescriptors() > baseline + 4) __builtin_trap();
     return 0;
 }

@@ -46,11 +46,12 @@ public:
     // Transfers running or waiting for the device.
     bool Busy() const;
 
-    // Announces fileName in folder for the device at peer ("" for any): mode ReadRequest hands
-    // over the file for the device to fetch, WriteRequest stages an upload beside it. Replaces
-    // an earlier announcement of the same name and direction. Raises HvException: -1102 when
-    // the file cannot be read, -1103 when no upload can be staged, -1109 when the service
-    // refuses (its reason in the text) or has gone (IsConnected is false then).
+    // Announces fileName in folder for the device at peer ("" for any; on the service shared
+    // by every user only root may): mode ReadRequest hands over the file for the device to
+    // fetch, WriteRequest stages an upload beside it. Replaces an earlier announcement of the
+    // same name and direction. Raises HvException: -1102 when the file cannot be read, -1103
+    // when no upload can be staged, -1109 when the service refuses (its reason in the text)
+    // or has gone (IsConnected is false then).
     void Announce(const std::string& folder, const std::string& fileName, int mode, const std::string& peer,
                   int timeout, int retries);
     void Withdraw(const std::string& fileName, int mode);

@@ -45,8 +45,9 @@ public:
 
     // Serves fileName from folder (ReadRequest: the device fetches it) or takes it into folder
     // (WriteRequest: the device stores it) for the device at peer (dotted IPv4; empty for
-    // any). Raises HvException: -1109 when there is no way to the port, its text one line with
-    // the fix; -1102/-1103 when the file cannot be read or no upload staged beside it.
+    // any, which the service shared by every user refuses). Raises HvException: -1109 when
+    // there is no way to the port, its text one line with the fix, or when the service
+    // refuses; -1102/-1103 when the file cannot be read or no upload staged beside it.
     void Expect(const std::string& folder, const std::string& fileName, int mode, const std::string& peer);
     void Withdraw(const std::string& fileName, int mode);
     // Withdraws fileName and ends its running transfers: the device gets a TFTP ERROR and

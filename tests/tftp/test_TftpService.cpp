@@ -465,28 +465,35 @@ TEST_F(TftpServiceTest, AnnouncementsBindANameToOneDeviceOfOneUser) {
 }
 
 // One user cannot hold every session of the service: however many devices (any 127.x
-// address will do) it announces for and leaves unanswered, its sessions are capped, and
-// another user's device is still served.
+// address will do) it announces for, from as many modules, and leaves unanswered, its
+// sessions are capped, and another user's device is still served. Before the cap, 80 such
+// requests took every session there was.
 TEST_F(TftpServiceTest, OneUserCannotHoldEverySession) {
     SocketActivatedService service(program, dir.File("run"));
     WriteFile(dir.File("bait.bin"), std::string(2000, 'b'));
     ::chmod(dir.File("bait.bin").c_str(), 0644);
-    auto attacker = ConnectAs(kOtherUser, service.Control());
+    constexpr int kModules = 2, kDevicesEach = 40, kDevices = kModules * kDevicesEach;
+    std::vector<std::unique_ptr<ControlClient>> attackers;
     const int file = ::open(dir.File("bait.bin").c_str(), O_RDONLY | O_CLOEXEC);
-    constexpr int kDevices = 40;
-    for (int i = 0; i < kDevices; ++i) {
-        const std::string id = std::to_string(i + 1);
-        ASSERT_TRUE(attacker->Send(
-            "announce\t" + id + "\tget\t127.0.1." + std::to_string(i + 1) + "\t360000\t1000\tbait.bin", {file}));
-        EXPECT_EQ(attacker->Next(),
-                  "ok\t" + id + "\t(HvTFTP) Time-out cut to 60000 ms and tries to 2: a device needs no more.");
+    for (int m = 0; m < kModules; ++m) {
+        attackers.push_back(ConnectAs(kOtherUser, service.Control()));
+        for (int i = 0; i < kDevicesEach; ++i) {
+            const std::string id = std::to_string(i + 1);
+            const std::string device = "127.0." + std::to_string(m + 1) + "." + std::to_string(i + 1);
+            ASSERT_TRUE(
+                attackers.back()->Send("announce\t" + id + "\tget\t" + device + "\t360000\t1000\tbait.bin", {file}));
+            EXPECT_EQ(attackers.back()->Next(),
+                      "ok\t" + id + "\t(HvTFTP) Time-out cut to 60000 ms and tries to 2: a device needs no more.");
+        }
     }
     ::close(file);
     std::vector<std::unique_ptr<TftpRawClient>> devices;
     int served = 0;
     std::vector<std::string> refusals;
     for (int i = 0; i < kDevices; ++i) {
-        devices.push_back(std::make_unique<TftpRawClient>(("127.0.1." + std::to_string(i + 1)).c_str()));
+        const std::string device =
+            "127.0." + std::to_string(i / kDevicesEach + 1) + "." + std::to_string(i % kDevicesEach + 1);
+        devices.push_back(std::make_unique<TftpRawClient>(device.c_str()));
         devices.back()->Request(69, HvTFTPPacket::RRQ, "bait.bin");
         auto reply = devices.back()->Receive();
         ASSERT_TRUE(reply);

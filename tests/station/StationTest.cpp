@@ -28,14 +28,20 @@ namespace {
 // once never share an address.
 class FleetPeer {
 public:
-    explicit FleetPeer(int devices) : control_(dir_.File("control")) {
+    explicit FleetPeer(int devices, std::vector<std::string> extraArgs = {}) : control_(dir_.File("control")) {
         for (int attempt = 0; attempt < 3 && !up_; ++attempt) {
             const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
             block_ = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
             port_ = FreeUdpPort();
-            process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-                BinDir() + "/tarvo-sim", "--fleet", std::to_string(devices), "--listen",
-                "udp:" + Address(1).toStdString() + ":" + std::to_string(port_), "--control", control_});
+            std::vector<std::string> args{BinDir() + "/tarvo-sim",
+                                          "--fleet",
+                                          std::to_string(devices),
+                                          "--listen",
+                                          "udp:" + Address(1).toStdString() + ":" + std::to_string(port_),
+                                          "--control",
+                                          control_};
+            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+            process_ = std::make_unique<ChildProcess>(args);
             up_ = WaitUntil([&] { return !process_->Running() || Control("devices").rfind("ok", 0) == 0; }, 20s) &&
                   process_->Running();
         }
@@ -74,6 +80,20 @@ private:
     bool up_ = false;
 };
 
+HvScanProfile User(const std::string& name, const std::string& authPassword, const std::string& privPassword,
+                   int index) {
+    HvScanProfile p;
+    p.Version = 3;
+    p.User.Name = name;
+    p.User.Level = 3;
+    p.User.AuthProtocol = 5;   // SHA-256
+    p.User.PrivProtocol = 21;  // AES-256
+    p.User.AuthPassword = authPassword;
+    p.User.PrivPassword = privPassword;
+    p.Index = index;
+    return p;
+}
+
 HvScanProfile Community(const std::string& community, int index, int version = 1) {
     HvScanProfile p;
     p.Version = version;
@@ -99,28 +119,32 @@ std::vector<HvFoundAgent> Discover(HvDiscovery& d, const std::vector<QHostAddres
 }
 
 TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) {
-    FleetPeer fleet(6);
+    FleetPeer fleet(6, {"--user", "admin:SHA-256:authpass1:AES-256:privpass1"});
     ASSERT_TRUE(fleet.Up()) << fleet.Output();
     ASSERT_EQ(fleet.Control("fault " + fleet.Address(2).toStdString() + " silent"), "ok 1\n");
     ASSERT_EQ(fleet.Control("fault " + fleet.Address(3).toStdString() + " refuse"), "ok 1\n");
     ASSERT_EQ(fleet.Control("fault " + fleet.Address(6).toStdString() + " slow 300"), "ok 1\n");
 
-    for (const int version : {0, 1}) {
-        SCOPED_TRACE(version == 0 ? "SNMPv1" : "SNMPv2c");
+    for (const int version : {0, 1, 3}) {
+        SCOPED_TRACE(version == 0 ? "SNMPv1" : version == 1 ? "SNMPv2c" : "SNMPv3");
         HvScanSettings settings;
         settings.Port = fleet.Port();
         settings.TimeoutMs = 700;
         settings.Retries = 1;
         HvDiscovery d;
-        // A /28 around the fleet (hosts .1 to .14); the wrong community first, then the right one.
-        const std::vector<HvFoundAgent> found =
-            Discover(d, Range(fleet.Address(0) + "/28"),
-                     {Community("wrong", 1, version), Community("rdcomm", 2, version)}, settings);
+        // A /28 around the fleet (hosts .1 to .14); the wrong credentials first, then the right ones.
+        const std::vector<HvScanProfile> profiles =
+            version == 3 ? std::vector<HvScanProfile>{User("nobody", "authpass1", "privpass1", 1),
+                                                      User("admin", "authpass1", "privpass1", 2)}
+                         : std::vector<HvScanProfile>{Community("wrong", 1, version), Community("rdcomm", 2, version)};
+        const std::vector<HvFoundAgent> found = Discover(d, Range(fleet.Address(0) + "/28"), profiles, settings);
         std::vector<QString> addresses;
         for (const HvFoundAgent& f : found)
             addresses.push_back(f.Address.toString());
-        EXPECT_EQ(addresses,
-                  (std::vector<QString>{fleet.Address(1), fleet.Address(4), fleet.Address(5), fleet.Address(6)}));
+        // A device deaf to the community still answers its SNMPv3 user.
+        std::vector<QString> expected = {fleet.Address(1), fleet.Address(4), fleet.Address(5), fleet.Address(6)};
+        if (version == 3) expected.insert(expected.begin() + 1, fleet.Address(3));
+        EXPECT_EQ(addresses, expected);
         for (const HvFoundAgent& f : found) {
             const int k = f.Address.toString().section(u'.', 3).toInt();
             EXPECT_TRUE(f.Tarvo);
@@ -400,6 +424,16 @@ TEST(StationCommandTest, ScanPrintsTheTarvosInAddressOrderAndKeepsThemWithoutSec
     EXPECT_EQ(nothing.out, "");
 }
 
+TEST(StationCommandTest, HelpAndVersionGoToStandardOutput) {
+    const StationRun help = Station({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tarvo-station ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const StationRun version = Station({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tarvo-station " TARVO_VERSION "\n");
+}
+
 TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {
     QUdpSocket agent;  // would see any request sent to 127.0.0.1
     ASSERT_TRUE(agent.bind(QHostAddress::LocalHost, 0));
@@ -418,22 +452,29 @@ TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {
         {{"127.0.0.1", "-c", "rdcomm", "--port", "70000"}, "\"70000\""},
         {{"127.0.0.1", "-c", "rdcomm", "--rate", "0"}, "\"0\""},
         {{"127.0.0.1", "-c", "rdcomm", "-t", "soon"}, "\"soon\""},
-        {{"127.0.0.1", "-c", "rdcomm", "-v", "3"}, "\"3\""},
+        {{"127.0.0.1", "-c", "rdcomm", "-v", "4"}, "\"4\""},
+        {{"127.0.0.1", "-v", "3", "-u", "admin", "-l", "authPriv", "-A", "authpass1"}, "no privacy password"},
+        {{"127.0.0.1", "-v", "3", "-u", "admin", "-l", "authNoPriv"}, "no authentication password"},
+        {{"127.0.0.1", "-v", "3", "-u", "admin", "-A", "short"}, "shorter than 8"},
+        {{"127.0.0.1", "-v", "3", "-u", "admin", "-a", "SHA-1024", "-A", "authpass1"}, "\"SHA-1024\""},
+        {{"127.0.0.1", "-A", "authpass1"}, "-u USER before it"},
         {{"127.0.0.1", "--file", "/nonexistent/ranges"}, "\"/nonexistent/ranges\""},
         {{"127.0.0.1"}, "no community"},  // a profile without its secret
         {{"-c", "rdcomm"}, "at least one range"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"scan", "--port", port};
-        args.insert(args.end(), c.args.begin(), c.args.end());
         if (std::find(c.args.begin(), c.args.end(), "-c") == c.args.end() && c.named != "no community")
             args.insert(args.end(), {"-c", "rdcomm"});
-        SCOPED_TRACE(args.back());
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.named);
         const StationRun r = Station(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        // Secrets are never repeated.
         EXPECT_EQ(r.err.find("rdcomm"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("authpass1"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(agent.hasPendingDatagrams());
 }

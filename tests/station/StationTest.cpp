@@ -118,6 +118,100 @@ std::vector<HvFoundAgent> Discover(HvDiscovery& d, const std::vector<QHostAddres
     return d.Found();
 }
 
+TEST(StationFleetSimTest, DevicesDifferAndTheControlChannelReachesEachByAddress) {
+    FleetPeer fleet(3);
+    ASSERT_TRUE(fleet.Up()) << fleet.Output();
+    const std::string lamp24 = "1.3.6.1.4.1.171.10.37.35.5.1.2.1.1.6.1",
+                      lamp5 = "1.3.6.1.4.1.171.10.37.35.5.1.2.1.1.7.1";
+    const std::string client = "1.3.6.1.4.1.171.10.37.35.2.1.3.3.4.2.1.2.";
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::string at = "at " + fleet.Address(k).toStdString() + " ";
+        EXPECT_EQ(fleet.Control(at + "get " + lamp24), "ok " + lamp24 + "|2|" + std::to_string(k % 2) + "|ro|0-1\n");
+        EXPECT_EQ(fleet.Control(at + "get " + lamp5), "ok " + lamp5 + "|2|" + std::to_string(k / 2 % 2) + "|ro|0-1\n");
+        // 1 + K mod 4 associated clients, their addresses differing from one device to the next.
+        const int clients = 1 + k % 4;
+        EXPECT_EQ(fleet.Control(at + "get " + client + std::to_string(clients)).rfind("ok", 0), 0u);
+        EXPECT_EQ(fleet.Control(at + "get " + client + std::to_string(clients + 1)), "error no such variable\n");
+        EXPECT_NE(fleet.Control(at + "get " + client + "1")
+                      .find("|4x|00265E1A" + QStringLiteral("%1").arg(k, 2, 16, QChar(u'0')).toStdString() + "10|"),
+                  std::string::npos);
+    }
+    // A command for one device changes that one alone.
+    EXPECT_EQ(fleet.Control("at " + fleet.Address(2).toStdString() + " set 1.3.6.1.2.1.1.5.0|4|renamed"), "ok\n");
+    EXPECT_EQ(fleet.Control("devices"), "ok 3\n" + fleet.Address(1).toStdString() + " tarvo-ap-001\n" +
+                                            fleet.Address(2).toStdString() + " renamed\n" +
+                                            fleet.Address(3).toStdString() + " tarvo-ap-003\n");
+    EXPECT_EQ(fleet.Control("at " + fleet.Address(9).toStdString() + " get 1.3.6.1.2.1.1.5.0"),
+              "error no device at " + fleet.Address(9).toStdString() + "\n");
+    EXPECT_EQ(fleet.Control("fault " + fleet.Address(1).toStdString() + " slow"),
+              "error expected fault WHICH slow MS, MS from 1 to 3600000\n");
+    EXPECT_EQ(
+        fleet.Control("fault " + fleet.Address(1).toStdString() + "-" + fleet.Address(2).toStdString() + " refuse"),
+        "ok 2\n");
+    EXPECT_EQ(fleet.Control("fault all off"), "ok 3\n");
+}
+
+TEST(StationTargetsTest, RangesAreCheckedAtTheirLimits) {
+    struct Case {
+        QString item;
+        int addresses;  // -1: refused
+    };
+    const std::vector<Case> cases = {
+        {"192.0.2.0/20", 4094},  // the hosts of the network
+        {"192.0.2.0/19", -1},
+        {"192.0.2.7/32", 1},
+        {"192.0.2.7/31", 2},
+        {"192.0.2.9/30", 2},
+        {"10.0.0.0-10.0.15.255", 4096},
+        {"10.0.0.0-10.0.16.0", -1},
+        {"10.0.0.5-10.0.0.5", 1},
+        {"10.0.0.5-10.0.0.4", -1},
+        {"10.0.0.5-10.0.0", -1},
+        {"10.1", -1},
+        {"10.0.0.1/", -1},
+        {"10.0.0.1/+24", -1},
+        {"::1", 1},
+        {"-", -1},
+        {"exa mple", -1},
+        {"a..b", -1},
+        {QString(300, u'a'), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        HvScanTargets t;
+        QString error;
+        const bool ok = t.Add(c.item, error);
+        EXPECT_EQ(ok, c.addresses >= 0) << error.toStdString();
+        if (ok) {
+            EXPECT_EQ(int(t.Addresses().size()), c.addresses);
+        } else {
+            EXPECT_TRUE(error.contains(c.item.left(40))) << error.toStdString();
+        }
+    }
+    // Overlaps count once; IPv4 comes first, in address order.
+    HvScanTargets t;
+    QString error;
+    TempDir dir;
+    WriteFile(dir.File("ranges"), "# the lab\n::1 192.0.2.9\n192.0.2.8-192.0.2.10, 192.0.2.1 # and one more\n");
+    ASSERT_TRUE(t.AddFile(QString::fromStdString(dir.File("ranges")), error)) << error.toStdString();
+    std::vector<QString> got;
+    for (const QHostAddress& a : t.Addresses())
+        got.push_back(a.toString());
+    EXPECT_EQ(got, (std::vector<QString>{"192.0.2.1", "192.0.2.8", "192.0.2.9", "192.0.2.10", "::1"}));
+    WriteFile(dir.File("bad"), "192.0.2.1\n\n192.0.2.0/8\n");
+    EXPECT_FALSE(t.AddFile(QString::fromStdString(dir.File("bad")), error));
+    EXPECT_TRUE(
+        error.endsWith(" line 3: \"192.0.2.0/8\": a network of 16777216 addresses; at most a /20 (4096 addresses)"))
+        << error.toStdString();
+    // The whole discovery has a limit too.
+    HvScanTargets many;
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(many.Add(QStringLiteral("10.%1.0.0-10.%1.15.255").arg(i), error)) << error.toStdString();
+    EXPECT_FALSE(many.Add("10.99.0.1", error));
+    EXPECT_TRUE(error.contains("65536")) << error.toStdString();
+}
+
 TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) {
     FleetPeer fleet(6, {"--user", "admin:SHA-256:authpass1:AES-256:privpass1"});
     ASSERT_TRUE(fleet.Up()) << fleet.Output();

@@ -255,6 +255,26 @@ TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) 
     }
 }
 
+TEST(StationDiscoveryTest, CancelStopsAtOnceAndKeepsWhatWasFound) {
+    FleetPeer fleet(2);
+    ASSERT_TRUE(fleet.Up()) << fleet.Output();
+    HvScanSettings settings;
+    settings.Port = fleet.Port();
+    settings.TimeoutMs = 60000;  // the silent ones would keep it running for a minute
+    HvDiscovery d;
+    int finished = 0;
+    QObject::connect(&d, &HvDiscovery::Finished, [&] { ++finished; });
+    QString error;
+    ASSERT_TRUE(d.Start(Range(fleet.Address(1) + "-" + fleet.Address(12)), {Community("rdcomm", 1)}, settings, error));
+    ASSERT_TRUE(WaitUntil([&] { return d.Found().size() == 2; }, 20s));
+    d.Cancel();
+    EXPECT_FALSE(d.Running());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(d.Done(), 2);
+    ASSERT_EQ(d.Found().size(), 2u);
+    EXPECT_EQ(d.Found()[1].Name, "tarvo-ap-002");
+}
+
 TEST(StationDiscoveryTest, KeepsTheWindowAndTheRate) {
     FleetPeer fleet(4);
     ASSERT_TRUE(fleet.Up()) << fleet.Output();
@@ -526,6 +546,36 @@ TEST(StationCommandTest, HelpAndVersionGoToStandardOutput) {
     const StationRun version = Station({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "tarvo-station " TARVO_VERSION "\n");
+}
+
+TEST(StationCommandTest, AHostileNameIsCutAndEscapedOnItsOwnLine) {
+    const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
+    const QString address = QStringLiteral("127.%1.%2.1").arg(100 + r % 150).arg(r >> 8);
+    QUdpSocket agent;
+    ASSERT_TRUE(agent.bind(QHostAddress(address), 0));
+    QObject::connect(&agent, &QUdpSocket::readyRead, [&] {
+        while (agent.hasPendingDatagrams()) {
+            const QNetworkDatagram d = agent.receiveDatagram();
+            HvScanMessage m;
+            if (!HvScanCodec::Parse(std::string_view(d.data().constData(), size_t(d.data().size())), m)) continue;
+            const std::string a = TarvoAnswer(m, "evil\tname\n\x1b[2J" + std::string(65000, 'x'), m.RequestId);
+            agent.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+        }
+    });
+    ChildProcess p({BinDir() + "/tarvo-station", "scan", address.toStdString(), "--port",
+                    std::to_string(agent.localPort()), "-c", "public"},
+                   {}, ChildProcess::Streams::Separate);
+    // The agent answers from this process's event loop while the scan runs.
+    ASSERT_TRUE(WaitUntil([&] { return !p.Running(); }, 30s));
+    EXPECT_EQ(p.Wait(), 0) << p.Errors();
+    const std::string out = p.Output();
+    const std::string name = "evil\\tname\\n\\x1B[2J";
+    EXPECT_EQ(
+        out.rfind(address.toStdString() + "\t" + name + std::string(HvDiscovery::MaxText - 14, 'x') + "\tAP-3690\t", 0),
+        0u)
+        << out.substr(0, 200);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), 5);
 }
 
 TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {

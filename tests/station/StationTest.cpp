@@ -1,6 +1,7 @@
 // Discovery against a real simulated fleet on loopback addresses of its own, a hostile
 // agent answering discovery in every wrong way, and tarvo-station's command line.
 #include "HvDiscovery.h"
+#include "HvEngineIdProbe.h"
 #include "HvScanCodec.h"
 #include "HvScanTargets.h"
 #include "SnmpdAgent.h"
@@ -488,6 +489,59 @@ TEST(StationDiscoveryTest, HostileAnswersNeitherFindNorWidenNorCrash) {
             EXPECT_EQ(found[0].Address, QHostAddress(block + "1"));
             EXPECT_EQ(found[0].Name.toStdString(), c.name);
         }
+    }
+}
+
+// An SNMPv3 report as an agent answers an engine probe, with `engineId`.
+std::string ProbeReport(std::int32_t messageId, const std::string& engineId) {
+    const std::string header =
+        Tlv(0x30, Integer(messageId) + Integer(65507) + Tlv(0x04, std::string(1, '\0')) + Integer(3));
+    const std::string usm = Tlv(0x04, Tlv(0x30, Tlv(0x04, engineId) + Integer(1) + Integer(100) + Tlv(0x04, "") +
+                                                    Tlv(0x04, "") + Tlv(0x04, "")));
+    const std::string vb = Tlv(0x30, Oid("1.3.6.1.6.3.15.1.1.4.0") + Tlv(0x41, std::string(1, '\x01')));
+    const std::string pdu = Tlv(0xA8, Integer(messageId) + Integer(0) + Integer(0) + Tlv(0x30, vb));
+    return Tlv(0x30, Integer(3) + header + usm + Tlv(0x30, Tlv(0x04, engineId) + Tlv(0x04, "") + pdu));
+}
+
+TEST(StationDiscoveryTest, HostileSnmpv3AnswersFindNothing) {
+    // What the hostile agent does with each request: the first is the engine probe.
+    enum class Play { ReportFromElsewhere, ReportToAnotherMessage, ReportThenGarbage };
+    for (const Play play : {Play::ReportFromElsewhere, Play::ReportToAnotherMessage, Play::ReportThenGarbage}) {
+        SCOPED_TRACE(int(play));
+        const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
+        const QString block = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
+        QUdpSocket own;
+        Spoofers spoof;
+        ASSERT_TRUE(own.bind(QHostAddress(block + "1"), 0));
+        ASSERT_TRUE(spoof.otherAddress.bind(QHostAddress(block + "2"), own.localPort()));
+        std::vector<std::string> requests;
+        QObject::connect(&own, &QUdpSocket::readyRead, [&] {
+            while (own.hasPendingDatagrams()) {
+                const QNetworkDatagram d = own.receiveDatagram();
+                HvEngineIdProbe::Report probe;
+                ASSERT_TRUE(
+                    HvEngineIdProbe::Parse(std::string_view(d.data().constData(), size_t(d.data().size())), probe));
+                requests.push_back(d.data().toStdString());
+                const std::string engine("\x80\x00\x1f\x88\x80hostile", 12);
+                std::string answer = ProbeReport(probe.MessageId, engine);
+                QUdpSocket* from = &own;
+                if (play == Play::ReportFromElsewhere) from = &spoof.otherAddress;
+                if (play == Play::ReportToAnotherMessage) answer = ProbeReport(probe.MessageId + 1, engine);
+                if (play == Play::ReportThenGarbage && requests.size() > 1)
+                    answer = answer.substr(0, answer.size() / 2) + std::string(500, '\xff');
+                from->writeDatagram(answer.data(), qint64(answer.size()), d.senderAddress(), quint16(d.senderPort()));
+            }
+        });
+        HvScanSettings settings;
+        settings.Port = own.localPort();
+        settings.TimeoutMs = 300;
+        settings.Retries = 0;
+        HvDiscovery d;
+        EXPECT_TRUE(
+            Discover(d, {QHostAddress(block + "1")}, {User("admin", "authpass1", "privpass1", 1)}, settings).empty());
+        // Only an engine that answered from the address asked is read.
+        EXPECT_EQ(requests.size(), play == Play::ReportThenGarbage ? 2u : 1u);
+        EXPECT_GE(d.Ignored(), 1);
     }
 }
 

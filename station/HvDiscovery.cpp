@@ -156,6 +156,12 @@ QUdpSocket* HvDiscovery::SocketFor(const QHostAddress& address) {
 
 void HvDiscovery::Cancel() {
     if (!running_) return;
+    // Answers that arrived before the cancel still count; nothing more is sent.
+    for (QUdpSocket* socket : {v4_.get(), v6_.get()})
+        while (socket && socket->hasPendingDatagrams()) {
+            const QNetworkDatagram d = socket->receiveDatagram(65536);
+            Answer(d.senderAddress(), quint16(d.senderPort()), d.data());
+        }
     running_ = false;
     timer_.stop();
     requests_.clear();

@@ -64,7 +64,7 @@ public:
     // Starts; false with `error` when the settings or profiles are unusable (nothing sent).
     bool Start(const std::vector<QHostAddress>& addresses, const std::vector<HvScanProfile>& profiles,
                const HvScanSettings& settings, QString& error);
-    // Stops at once; what was found stays.
+    // Stops at once; what was found stays, with the answers already received.
     void Cancel();
     bool Running() const { return running_; }
 

@@ -57,6 +57,8 @@ const char* StationCommand::Usage() {
            "  -h, --help        show this text\n"
            "  -V, --version     show the version\n"
            "\n"
+           "Ctrl-C ends a scan early and prints what it found so far.\n"
+           "\n"
            "Exit status: 0 something found, 3 nothing found, 2 a mistake on the command line\n"
            "(nothing is sent then), 1 another failure.\n";
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <csignal>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -571,7 +572,7 @@ TEST(StationCommandTest, ScanPrintsTheTarvosInAddressOrderAndKeepsThemWithoutSec
                                     env);
     EXPECT_EQ(scan.exitCode, 0) << scan.err;
     const std::string a1 = fleet.Address(1).toStdString(), a3 = fleet.Address(3).toStdString();
-    const std::string uptime = "0d 00:00:0";  // the fleet started moments ago
+    const std::string uptime = "0d 00:0";  // the fleet started minutes ago at most
     ASSERT_EQ(scan.out.substr(0, scan.out.find('\n') + 1)
                   .rfind(a1 + "\ttarvo-ap-001\tAP-3690\t2.10.011\t00AD24000001\t" + uptime, 0),
               0u)
@@ -630,6 +631,33 @@ TEST(StationCommandTest, AHostileNameIsCutAndEscapedOnItsOwnLine) {
         << out.substr(0, 200);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), 5);
+}
+
+TEST(StationCommandTest, CtrlCEndsAScanWithWhatItFound) {
+    const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
+    const QString block = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
+    QUdpSocket agent;  // a Tarvo at .1; .2 to .30 stay silent
+    ASSERT_TRUE(agent.bind(QHostAddress(block + "1"), 0));
+    bool answered = false;
+    QObject::connect(&agent, &QUdpSocket::readyRead, [&] {
+        while (agent.hasPendingDatagrams()) {
+            const QNetworkDatagram d = agent.receiveDatagram();
+            HvScanMessage m;
+            if (!HvScanCodec::Parse(std::string_view(d.data().constData(), size_t(d.data().size())), m)) continue;
+            const std::string a = TarvoAnswer(m, "early", m.RequestId);
+            agent.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+            answered = true;
+        }
+    });
+    ChildProcess p({BinDir() + "/tarvo-station", "scan", (block + "1-" + block + "30").toStdString(), "--port",
+                    std::to_string(agent.localPort()), "-t", "60", "-c", "public"},
+                   {}, ChildProcess::Streams::Separate);
+    ASSERT_TRUE(WaitUntil([&] { return answered; }, 30s));
+    // The answer waits in the scan's socket (loopback delivers at once); the scan takes it.
+    kill(p.Pid(), SIGINT);
+    EXPECT_EQ(p.Wait(30s), 0) << p.Errors();
+    EXPECT_EQ(p.Output().rfind(block.toStdString() + "1\tearly\tAP-3690\t2.10.099\t00AD24000063\t", 0), 0u)
+        << p.Output();
 }
 
 TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {

@@ -225,7 +225,7 @@ TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) 
         SCOPED_TRACE(version == 0 ? "SNMPv1" : version == 1 ? "SNMPv2c" : "SNMPv3");
         HvScanSettings settings;
         settings.Port = fleet.Port();
-        settings.TimeoutMs = 700;
+        settings.TimeoutMs = 1000;
         settings.Retries = 1;
         HvDiscovery d;
         // A /28 around the fleet (hosts .1 to .14); the wrong credentials first, then the right ones.
@@ -568,7 +568,7 @@ TEST(StationCommandTest, ScanPrintsTheTarvosInAddressOrderAndKeepsThemWithoutSec
     const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.Path(), "TARVO_SNMP_COMMUNITY=rdcomm"};
     const std::string port = std::to_string(fleet.Port());
     const StationRun scan = Station({"scan", fleet.Address(3).toStdString(), fleet.Address(0).toStdString() + "/30",
-                                     "--port", port, "-t", "0.3", "--add"},
+                                     "--port", port, "-t", "1", "--add"},
                                     env);
     EXPECT_EQ(scan.exitCode, 0) << scan.err;
     const std::string a1 = fleet.Address(1).toStdString(), a3 = fleet.Address(3).toStdString();

@@ -47,6 +47,92 @@ bool ParseDotted(const std::string& text, std::vector<oid>& out) {
     return out.size() >= 2 && out.size() <= MAX_OID_LEN;
 }
 
+struct Protocol {
+    int number;
+    const oid* id;
+    size_t length;
+};
+
+const Protocol kAuth[] = {
+    {1, usmNoAuthProtocol, OID_LENGTH(usmNoAuthProtocol)},
+    {2, usmHMACMD5AuthProtocol, OID_LENGTH(usmHMACMD5AuthProtocol)},
+    {3, usmHMACSHA1AuthProtocol, OID_LENGTH(usmHMACSHA1AuthProtocol)},
+    {4, usmHMAC128SHA224AuthProtocol, OID_LENGTH(usmHMAC128SHA224AuthProtocol)},
+    {5, usmHMAC192SHA256AuthProtocol, OID_LENGTH(usmHMAC192SHA256AuthProtocol)},
+    {6, usmHMAC256SHA384AuthProtocol, OID_LENGTH(usmHMAC256SHA384AuthProtocol)},
+    {7, usmHMAC384SHA512AuthProtocol, OID_LENGTH(usmHMAC384SHA512AuthProtocol)},
+};
+
+const Protocol kPriv[] = {
+    {1, usmNoPrivProtocol, OID_LENGTH(usmNoPrivProtocol)},
+    {2, usmDESPrivProtocol, OID_LENGTH(usmDESPrivProtocol)},
+    {4, usmAESPrivProtocol, OID_LENGTH(usmAESPrivProtocol)},
+    {20, usmAES192PrivProtocol, OID_LENGTH(usmAES192PrivProtocol)},
+    {21, usmAES256PrivProtocol, OID_LENGTH(usmAES256PrivProtocol)},
+    {23, usmAES192CiscoPrivProtocol, OID_LENGTH(usmAES192CiscoPrivProtocol)},
+    {24, usmAES256CiscoPrivProtocol, OID_LENGTH(usmAES256CiscoPrivProtocol)},
+};
+
+template <size_t N>
+const Protocol* Find(const Protocol (&table)[N], int number) {
+    for (const Protocol& p : table)
+        if (p.number == number) return &p;
+    return nullptr;
+}
+
+template <typename T>
+T* Dup(const std::string& bytes) {
+    auto* p = static_cast<T*>(std::malloc(bytes.size() + 1));
+    std::memcpy(p, bytes.data(), bytes.size());
+    reinterpret_cast<char*>(p)[bytes.size()] = '\0';
+    return p;
+}
+
+std::string Encode(netsnmp_session& session, netsnmp_pdu* pdu) {
+    size_t size = 1024, offset = 0;
+    u_char* buffer = static_cast<u_char*>(std::malloc(size));
+    std::string out;
+    if (buffer && snmp_build(&buffer, &size, &offset, &session, pdu) == 0) {
+        // The library encodes from the end of the buffer towards its start.
+#ifdef NETSNMP_USE_REVERSE_ASNENCODING
+        out.assign(reinterpret_cast<const char*>(buffer + size - offset), offset);
+#else
+        out.assign(reinterpret_cast<const char*>(buffer), offset);
+#endif
+    }
+    std::free(buffer);
+    return out;
+}
+
+void TakeValues(netsnmp_pdu* pdu, HvScanMessage& m) {
+    for (netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable) {
+        HvScanValue value;
+        value.Oid = Dotted(v->name, v->name_length);
+        value.Type = v->type;
+        switch (v->type) {
+        case ASN_INTEGER:
+            value.Number = *v->val.integer;
+            break;
+        case ASN_COUNTER:
+        case ASN_GAUGE:
+        case ASN_TIMETICKS:
+            value.Number = std::int64_t(std::uint32_t(*v->val.integer));
+            break;
+        case ASN_OCTET_STR:
+        case ASN_IPADDRESS:
+        case ASN_OPAQUE:
+            value.Bytes.assign(reinterpret_cast<const char*>(v->val.string), v->val.string ? v->val_len : 0);
+            break;
+        case ASN_OBJECT_ID:
+            value.Bytes = Dotted(v->val.objid, v->val.objid ? v->val_len / sizeof(oid) : 0);
+            break;
+        default:
+            break;
+        }
+        m.Values.push_back(std::move(value));
+    }
+}
+
 }  // namespace
 
 std::string HvScanCodec::Get(int version, const std::string& community, std::int32_t requestId,
@@ -66,19 +152,7 @@ std::string HvScanCodec::Get(int version, const std::string& community, std::int
     netsnmp_session session;
     snmp_sess_init(&session);
     session.version = pdu->version;
-    size_t size = 512, offset = 0;
-    u_char* buffer = static_cast<u_char*>(std::malloc(size));
-    std::string out;
-    if (buffer && snmp_build(&buffer, &size, &offset, &session, pdu.get()) == 0) {
-        // The library encodes from the end of the buffer towards its start.
-#ifdef NETSNMP_USE_REVERSE_ASNENCODING
-        out.assign(reinterpret_cast<const char*>(buffer + size - offset), offset);
-#else
-        out.assign(reinterpret_cast<const char*>(buffer), offset);
-#endif
-    }
-    std::free(buffer);
-    return out;
+    return Encode(session, pdu.get());
 }
 
 bool HvScanCodec::Parse(std::string_view datagram, HvScanMessage& out) {
@@ -110,32 +184,136 @@ bool HvScanCodec::Parse(std::string_view datagram, HvScanMessage& out) {
     m.RequestId = std::int32_t(pdu->reqid);
     m.ErrorStatus = int(pdu->errstat);
     m.ErrorIndex = int(pdu->errindex);
-    for (netsnmp_variable_list* v = pdu->variables; v; v = v->next_variable) {
-        HvScanValue value;
-        value.Oid = Dotted(v->name, v->name_length);
-        value.Type = v->type;
-        switch (v->type) {
-        case ASN_INTEGER:
-            value.Number = *v->val.integer;
-            break;
-        case ASN_COUNTER:
-        case ASN_GAUGE:
-        case ASN_TIMETICKS:
-            value.Number = std::int64_t(std::uint32_t(*v->val.integer));
-            break;
-        case ASN_OCTET_STR:
-        case ASN_IPADDRESS:
-        case ASN_OPAQUE:
-            value.Bytes.assign(reinterpret_cast<const char*>(v->val.string), v->val.string ? v->val_len : 0);
-            break;
-        case ASN_OBJECT_ID:
-            value.Bytes = Dotted(v->val.objid, v->val.objid ? v->val_len / sizeof(oid) : 0);
-            break;
-        default:
-            break;
-        }
-        m.Values.push_back(std::move(value));
+    TakeValues(pdu.get(), m);
+    out = std::move(m);
+    return true;
+}
+
+bool HvScanCodec::Prepare(HvScanUser& user, std::string& error) {
+    Ready();
+    const Protocol* auth = Find(kAuth, user.AuthProtocol);
+    const Protocol* priv = Find(kPriv, user.PrivProtocol);
+    if (!auth || !priv || user.Level < 1 || user.Level > 3 || (user.Level >= 2 && user.AuthProtocol == 1) ||
+        (user.Level == 3 && user.PrivProtocol == 1)) {
+        error = "user " + user.Name + ": the security level needs its protocols";
+        return false;
     }
+    u_char key[USM_AUTH_KU_LEN];
+    size_t length = sizeof key;
+    user.AuthKey.clear();
+    user.PrivKey.clear();
+    if (user.Level >= 2) {
+        if (generate_Ku(auth->id, auth->length, reinterpret_cast<const u_char*>(user.AuthPassword.data()),
+                        user.AuthPassword.size(), key, &length) != SNMPERR_SUCCESS) {
+            error = "user " + user.Name + ": no key from the authentication password";
+            return false;
+        }
+        user.AuthKey.assign(reinterpret_cast<const char*>(key), length);
+    }
+    if (user.Level == 3) {
+        length = sizeof key;
+        if (generate_Ku(auth->id, auth->length, reinterpret_cast<const u_char*>(user.PrivPassword.data()),
+                        user.PrivPassword.size(), key, &length) != SNMPERR_SUCCESS) {
+            error = "user " + user.Name + ": no key from the privacy password";
+            return false;
+        }
+        user.PrivKey.assign(reinterpret_cast<const char*>(key), length);
+    }
+    explicit_bzero(key, sizeof key);
+    return true;
+}
+
+void HvScanCodec::ForgetUser(const std::string& name) {
+    Ready();
+    for (usmUser* u = usm_get_userList(); u;) {
+        usmUser* next = u->next;
+        if (u->name && name == u->name) {
+            usm_remove_user(u);
+            usm_free_user(u);
+        }
+        u = next;
+    }
+}
+
+std::string HvScanCodec::GetV3(const HvScanUser& user, const std::string& engineId, std::uint32_t boots,
+                               std::uint32_t time, std::int32_t id, const std::vector<std::string>& oids) {
+    Ready();
+    const Protocol* auth = Find(kAuth, user.AuthProtocol);
+    const Protocol* priv = Find(kPriv, user.PrivProtocol);
+    if (!auth || !priv || engineId.empty() || engineId.size() > 32) return {};
+    const auto* engine = reinterpret_cast<const u_char*>(engineId.data());
+    netsnmp_session session;
+    snmp_sess_init(&session);
+    session.version = SNMP_VERSION_3;
+    session.securityModel = SNMP_SEC_MODEL_USM;
+    session.securityLevel = user.Level;
+    session.securityName = const_cast<char*>(user.Name.c_str());
+    session.securityNameLen = user.Name.size();
+    session.securityEngineID = const_cast<u_char*>(engine);
+    session.securityEngineIDLen = engineId.size();
+    session.securityAuthProto = const_cast<oid*>(auth->id);
+    session.securityAuthProtoLen = auth->length;
+    session.securityPrivProto = const_cast<oid*>(priv->id);
+    session.securityPrivProtoLen = priv->length;
+    // One user entry per engine, its keys localized to it once.
+    if (!usm_get_user(const_cast<u_char*>(engine), engineId.size(), const_cast<char*>(user.Name.c_str()))) {
+        std::memcpy(session.securityAuthKey, user.AuthKey.data(), user.AuthKey.size());
+        session.securityAuthKeyLen = user.AuthKey.size();
+        std::memcpy(session.securityPrivKey, user.PrivKey.data(), user.PrivKey.size());
+        session.securityPrivKeyLen = user.PrivKey.size();
+        const int created = usm_create_user_from_session(&session);
+        explicit_bzero(session.securityAuthKey, sizeof session.securityAuthKey);
+        explicit_bzero(session.securityPrivKey, sizeof session.securityPrivKey);
+        if (created != SNMPERR_SUCCESS) return {};
+    }
+    set_enginetime(engine, u_int(engineId.size()), boots, time, TRUE);
+    Pdu pdu(snmp_pdu_create(SNMP_MSG_GET));
+    pdu->version = SNMP_VERSION_3;
+    pdu->reqid = id;
+    pdu->msgid = id;
+    pdu->securityModel = SNMP_SEC_MODEL_USM;
+    pdu->securityLevel = user.Level;
+    pdu->securityName = Dup<char>(user.Name);
+    pdu->securityNameLen = user.Name.size();
+    pdu->securityEngineID = Dup<u_char>(engineId);
+    pdu->securityEngineIDLen = engineId.size();
+    pdu->contextEngineID = Dup<u_char>(engineId);
+    pdu->contextEngineIDLen = engineId.size();
+    pdu->contextName = Dup<char>({});
+    pdu->contextNameLen = 0;
+    std::vector<oid> name;
+    for (const std::string& o : oids) {
+        if (!ParseDotted(o, name)) return {};
+        snmp_add_null_var(pdu.get(), name.data(), name.size());
+    }
+    return Encode(session, pdu.get());
+}
+
+bool HvScanCodec::ParseV3(std::string_view datagram, HvScanMessage& out) {
+    Ready();
+    if (datagram.size() < 8 || static_cast<unsigned char>(datagram[0]) != 0x30) return false;
+    Pdu pdu(static_cast<netsnmp_pdu*>(std::calloc(1, sizeof(netsnmp_pdu))));
+    if (!pdu) return false;
+    netsnmp_session session;
+    snmp_sess_init(&session);
+    session.version = SNMP_VERSION_3;
+    std::string copy(datagram);
+    size_t length = copy.size();
+    u_char* afterHeader = nullptr;
+    if (snmpv3_parse(pdu.get(), reinterpret_cast<u_char*>(copy.data()), &length, &afterHeader, &session) !=
+        SNMPERR_SUCCESS)
+        return false;
+    HvScanMessage m;
+    m.Version = 3;
+    m.Command = pdu->command;
+    m.RequestId = std::int32_t(pdu->reqid);
+    m.MessageId = std::int32_t(pdu->msgid);
+    m.ErrorStatus = int(pdu->errstat);
+    m.ErrorIndex = int(pdu->errindex);
+    m.EngineId.assign(reinterpret_cast<const char*>(pdu->securityEngineID),
+                      pdu->securityEngineID ? pdu->securityEngineIDLen : 0);
+    m.SecurityName.assign(pdu->securityName ? pdu->securityName : "", pdu->securityName ? pdu->securityNameLen : 0);
+    TakeValues(pdu.get(), m);
     out = std::move(m);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "HvDiscovery.h"
 
+#include "HvEngineIdProbe.h"
 #include "HvScanCodec.h"
 #include "HvScanTargets.h"
 
@@ -33,6 +34,7 @@ QByteArray Text(const HvScanValue& v) {
 }  // namespace
 
 QString HvScanProfile::Label() const {
+    if (Version == 3) return QStringLiteral("v3 user %1").arg(QString::fromStdString(User.Name));
     return QStringLiteral("%1 community #%2")
         .arg(Version == 0 ? QStringLiteral("v1") : QStringLiteral("v2c"))
         .arg(Index);
@@ -64,9 +66,29 @@ bool HvDiscovery::Start(const std::vector<QHostAddress>& addresses, const std::v
         error = QStringLiteral("no credential profile");
         return false;
     }
-    for (const HvScanProfile& p : profiles) {
+    std::vector<HvScanProfile> prepared = profiles;
+    for (HvScanProfile& p : prepared) {
+        if (p.Version == 3) {
+            std::string why;
+            if (p.User.Name.empty()) {
+                error = QStringLiteral("%1: no user name").arg(p.Label());
+                return false;
+            }
+            // The library keeps one key set per engine and user name.
+            if (std::count_if(prepared.begin(), prepared.end(), [&](const HvScanProfile& o) {
+                    return o.Version == 3 && o.User.Name == p.User.Name;
+                }) > 1) {
+                error = QStringLiteral("%1: the same user in two profiles").arg(p.Label());
+                return false;
+            }
+            if (!HvScanCodec::Prepare(p.User, why)) {
+                error = QString::fromStdString(why);
+                return false;
+            }
+            continue;
+        }
         if (p.Version != 0 && p.Version != 1) {
-            error = QStringLiteral("%1: only SNMPv1 and v2c profiles").arg(p.Label());
+            error = QStringLiteral("%1: SNMP version 1, 2c or 3").arg(p.Label());
             return false;
         }
         if (p.Community.empty()) {
@@ -95,8 +117,12 @@ bool HvDiscovery::Start(const std::vector<QHostAddress>& addresses, const std::v
             v6_.reset();
             return false;
         }
-    profiles_ = profiles;
+    profiles_ = std::move(prepared);
+    for (const HvScanProfile& p : profiles_)
+        if (p.Version == 3) HvScanCodec::ForgetUser(p.User.Name);
     settings_ = settings;
+    for (Target& t : targets_)
+        t.step = FirstStep(t);
     requests_.clear();
     inFlight_.clear();
     ready_.clear();
@@ -130,6 +156,12 @@ QUdpSocket* HvDiscovery::SocketFor(const QHostAddress& address) {
 
 void HvDiscovery::Cancel() {
     if (!running_) return;
+    // Answers that arrived before the cancel still count; nothing more is sent.
+    for (QUdpSocket* socket : {v4_.get(), v6_.get()})
+        while (socket && socket->hasPendingDatagrams()) {
+            const QNetworkDatagram d = socket->receiveDatagram(65536);
+            Answer(d.senderAddress(), quint16(d.senderPort()), d.data());
+        }
     running_ = false;
     timer_.stop();
     requests_.clear();
@@ -145,8 +177,12 @@ std::vector<HvFoundAgent> HvDiscovery::Found() const {
     return out;
 }
 
+int HvDiscovery::FirstStep(const Target& t) const {
+    return profiles_[size_t(t.profile)].Version == 3 && t.engineId.empty() ? Probe : ReadAll;
+}
+
 std::vector<std::string> HvDiscovery::Oids(const Target& t) const {
-    if (t.step == 1) return kSystem;
+    if (t.step == ReadSystem) return kSystem;
     // One request for all: SNMPv2c answers a variable the agent lacks with an exception; an
     // SNMPv1 agent without the private MIB refuses the request, and the system group is
     // asked alone then.
@@ -164,7 +200,15 @@ void HvDiscovery::Send(size_t index) {
         nextId_ = nextId_ == INT32_MAX ? 1 : nextId_ + 1;
         requests_[t.requestId] = index;
     }
-    const std::string packet = HvScanCodec::Get(p.Version, p.Community, t.requestId, Oids(t));
+    const std::string packet = t.step == Probe ? HvEngineIdProbe::Request(t.requestId)
+                               : p.Version == 3
+                                   ? HvScanCodec::GetV3(p.User, t.engineId, t.boots, t.engineTime, t.requestId, Oids(t))
+                                   : HvScanCodec::Get(p.Version, p.Community, t.requestId, Oids(t));
+    if (packet.empty()) {
+        // Nothing to send this profile with (an engine the library refuses): the next one.
+        NextProfile(index);
+        return;
+    }
     SocketFor(t.address)->writeDatagram(packet.data(), qint64(packet.size()), t.address, settings_.Port);
     ++sent_;
     t.inFlight = true;
@@ -176,7 +220,7 @@ void HvDiscovery::NextProfile(size_t index) {
     Target& t = targets_[index];
     t.tries = 0;
     // An agent that answered once keeps its profile, even when it then falls silent.
-    if (t.step == 1) {
+    if (t.step == ReadSystem) {
         t.found.ObjectId = QStringLiteral("0.0");
         Finish(index, true);
         return;
@@ -185,6 +229,7 @@ void HvDiscovery::NextProfile(size_t index) {
         Finish(index, false);
         return;
     }
+    t.step = FirstStep(t);
     ready_.push_back(index);
 }
 
@@ -256,12 +301,16 @@ void HvDiscovery::Read(QUdpSocket* socket) {
 }
 
 void HvDiscovery::Answer(const QHostAddress& from, quint16 port, const QByteArray& datagram) {
+    const std::string_view data(datagram.constData(), size_t(datagram.size()));
     HvScanMessage m;
-    if (!HvScanCodec::Parse(std::string_view(datagram.constData(), size_t(datagram.size())), m)) {
-        ++ignored_;
-        return;
+    if (!HvScanCodec::Parse(data, m)) {
+        if (ProbeAnswer(from, port, datagram)) return;
+        if (!HvScanCodec::ParseV3(data, m)) {
+            ++ignored_;
+            return;
+        }
     }
-    auto request = requests_.find(m.RequestId);
+    auto request = requests_.find(m.Version == 3 ? m.MessageId : m.RequestId);
     if (request == requests_.end()) {
         ++ignored_;
         return;
@@ -271,12 +320,23 @@ void HvDiscovery::Answer(const QHostAddress& from, quint16 port, const QByteArra
     const HvScanProfile& p = profiles_[size_t(t.profile)];
     // An IPv4 answer may come as an IPv4-mapped IPv6 address.
     const bool sameAddress = from.isEqual(t.address, QHostAddress::TolerantConversion);
-    const std::vector<std::string> oids = Oids(t);
-    if (!sameAddress || port != settings_.Port || m.Command != HvScanCodec::ResponsePdu || m.Version != p.Version ||
-        m.Community != p.Community) {
+    const bool sameSecurity = p.Version == 3 ? m.Version == 3 && t.step != Probe && m.EngineId == t.engineId &&
+                                                   m.SecurityName == p.User.Name &&
+                                                   (m.Command == HvScanCodec::ReportPdu || m.RequestId == m.MessageId)
+                                             : m.Version == p.Version && m.Community == p.Community;
+    const bool answer =
+        m.Command == HvScanCodec::ResponsePdu || (p.Version == 3 && m.Command == HvScanCodec::ReportPdu);
+    if (!sameAddress || port != settings_.Port || !answer || !sameSecurity) {
         ++ignored_;
         return;
     }
+    if (m.Command == HvScanCodec::ReportPdu) {
+        // The agent refuses this user (unknown, wrong password, level not allowed): the next profile.
+        Forget(index);
+        NextProfile(index);
+        return;
+    }
+    const std::vector<std::string> oids = Oids(t);
     const bool complete = m.ErrorStatus == 0 && m.Values.size() == oids.size() &&
                           std::equal(oids.begin(), oids.end(), m.Values.begin(),
                                      [](const std::string& o, const HvScanValue& v) { return o == v.Oid; });
@@ -284,8 +344,33 @@ void HvDiscovery::Answer(const QHostAddress& from, quint16 port, const QByteArra
         ++ignored_;  // bindings other than those asked: not this request's answer
         return;
     }
-    // The request is answered: no further answer to it counts.
-    requests_.erase(request);
+    Forget(index);
+    Accept(index, m);
+}
+
+bool HvDiscovery::ProbeAnswer(const QHostAddress& from, quint16 port, const QByteArray& datagram) {
+    HvEngineIdProbe::Report report;
+    if (!HvEngineIdProbe::Parse(std::string_view(datagram.constData(), size_t(datagram.size())), report)) return false;
+    auto request = requests_.find(report.MessageId);
+    if (request == requests_.end() || targets_[request->second].step != Probe) return false;
+    const size_t index = request->second;
+    Target& t = targets_[index];
+    if (!from.isEqual(t.address, QHostAddress::TolerantConversion) || port != settings_.Port ||
+        report.EngineId.size() < 5 || report.EngineId.size() > 32)
+        return false;
+    Forget(index);
+    t.engineId = report.EngineId;
+    t.boots = report.Boots;
+    t.engineTime = report.Time;
+    t.step = ReadAll;
+    ready_.push_back(index);
+    return true;
+}
+
+// The request is answered: no further answer to it counts.
+void HvDiscovery::Forget(size_t index) {
+    Target& t = targets_[index];
+    requests_.erase(t.requestId);
     t.requestId = 0;
     if (t.inFlight) {
         t.inFlight = false;
@@ -294,11 +379,17 @@ void HvDiscovery::Answer(const QHostAddress& from, quint16 port, const QByteArra
         ready_.erase(std::remove(ready_.begin(), ready_.end(), index), ready_.end());
     }
     t.tries = 0;
+}
+
+void HvDiscovery::Accept(size_t index, const HvScanMessage& m) {
+    Target& t = targets_[index];
+    const std::vector<std::string> oids = Oids(t);
+    const bool complete = m.ErrorStatus == 0 && m.Values.size() == oids.size();
     HvFoundAgent& f = t.found;
     f.Profile = t.profile;
     if (!complete) {
-        if (t.step == 0 && m.Version == 0 && m.ErrorStatus == kNoSuchName) {
-            t.step = 1;
+        if (t.step == ReadAll && m.Version == 0 && m.ErrorStatus == kNoSuchName) {
+            t.step = ReadSystem;
             ready_.push_back(index);
             return;
         }

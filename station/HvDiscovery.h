@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "HvScanCodec.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,9 +23,10 @@
 class QUdpSocket;
 
 struct HvScanProfile {
-    int Version = 1;  // 0 SNMPv1, 1 SNMPv2c
+    int Version = 1;  // 0 SNMPv1, 1 SNMPv2c, 3 SNMPv3
     std::string Community;
-    QString Label() const;  // "v2c community #1": names the profile without its secret
+    HvScanUser User;        // SNMPv3
+    QString Label() const;  // "v2c community #1", "v3 user NAME": names the profile without its secret
     int Index = 0;          // position among the profiles, from 1
 };
 
@@ -61,7 +64,7 @@ public:
     // Starts; false with `error` when the settings or profiles are unusable (nothing sent).
     bool Start(const std::vector<QHostAddress>& addresses, const std::vector<HvScanProfile>& profiles,
                const HvScanSettings& settings, QString& error);
-    // Stops at once; what was found stays.
+    // Stops at once; what was found stays, with the answers already received.
     void Cancel();
     bool Running() const { return running_; }
 
@@ -83,14 +86,25 @@ private:
     struct Target {
         QHostAddress address;
         int profile = 0;
-        int step = 0;  // 0: system group and private variables, 1: system group alone (SNMPv1)
+        int step = 0;  // a Step
         int tries = 0;
         bool inFlight = false;
         bool done = false;
         std::int32_t requestId = 0;
         qint64 deadline = 0;
         HvFoundAgent found;
+        std::string engineId;  // SNMPv3: as the agent's engine answered the probe
+        quint32 boots = 0, engineTime = 0;
     };
+    enum Step {
+        ReadAll,     // the system group and the private variables
+        ReadSystem,  // the system group alone (an SNMPv1 agent without the private MIB)
+        Probe,       // SNMPv3 engine discovery
+    };
+    int FirstStep(const Target& t) const;
+    bool ProbeAnswer(const QHostAddress& from, quint16 port, const QByteArray& datagram);
+    void Accept(size_t index, const HvScanMessage& m);
+    void Forget(size_t index);
 
     void Pump();
     void Send(size_t index);

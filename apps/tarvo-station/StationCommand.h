@@ -2,6 +2,7 @@
 // The command line of tarvo-station:
 //   tarvo-station scan RANGE... [--file FILE] [--port N] [--rate PACKETS_PER_S] [--window N]
 //                 [-t SECONDS] [-r RETRIES] [--all] [--add] [-v 1|2c] [-c COMMUNITY]...
+//                 [-v 3 -u USER [-l LEVEL] [-a AUTH] [-A PASSWORD] [-x PRIV] [-X PASSWORD]]...
 //   tarvo-station list
 // Parse raises std::invalid_argument with a message naming the bad text, never a secret.
 #include "HvDiscovery.h"
@@ -12,8 +13,9 @@
 struct StationCommand {
     enum class Kind { Scan, List };
 
-    // argv without the program name; `environment` looks up TARVO_SNMP_COMMUNITY, used when
-    // no -c is given, so the community need not appear in the process list.
+    // argv without the program name; `environment` looks up TARVO_SNMP_COMMUNITY (used when
+    // no profile is given) and TARVO_SNMP_AUTH_PASSWORD / TARVO_SNMP_PRIV_PASSWORD (for v3
+    // users without -A / -X), so secrets need not appear in the process list.
     static StationCommand Parse(const std::vector<std::string>& args,
                                 std::string (*environment)(const char* name) = nullptr);
     static const char* Usage();

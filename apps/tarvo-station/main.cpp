@@ -7,11 +7,16 @@
 #include "StationCommand.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <csignal>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,15 @@ std::string UpTime(quint32 ticks) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%ud %02u:%02u:%02u", s / 86400, s / 3600 % 24, s / 60 % 60, s % 60);
     return buf;
+}
+
+// Ctrl-C or SIGTERM ends a scan early with what it found so far: the handler only writes a
+// byte, the event loop does the rest.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
 }
 
 int Usage(const std::string& message) {
@@ -69,6 +83,16 @@ int Scan(const StationCommand& command) {
     if (!discovery.Start(targets.Addresses(), command.Profiles, command.Settings, error)) {
         std::cerr << "tarvo-station: " << error.toStdString() << "\n";
         return kFailed;
+    }
+    std::unique_ptr<QSocketNotifier> stop;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        stop = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(stop.get(), &QSocketNotifier::activated, &discovery, &HvDiscovery::Cancel);
+        struct sigaction sa {};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
     }
     if (discovery.Running()) QCoreApplication::exec();
     const std::vector<HvFoundAgent> found = discovery.Found();

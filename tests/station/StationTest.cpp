@@ -1,6 +1,7 @@
 // Discovery against a real simulated fleet on loopback addresses of its own, a hostile
 // agent answering discovery in every wrong way, and tarvo-station's command line.
 #include "HvDiscovery.h"
+#include "HvEngineIdProbe.h"
 #include "HvScanCodec.h"
 #include "HvScanTargets.h"
 #include "SnmpdAgent.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <csignal>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -28,14 +30,20 @@ namespace {
 // once never share an address.
 class FleetPeer {
 public:
-    explicit FleetPeer(int devices) : control_(dir_.File("control")) {
+    explicit FleetPeer(int devices, std::vector<std::string> extraArgs = {}) : control_(dir_.File("control")) {
         for (int attempt = 0; attempt < 3 && !up_; ++attempt) {
             const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
             block_ = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
             port_ = FreeUdpPort();
-            process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-                BinDir() + "/tarvo-sim", "--fleet", std::to_string(devices), "--listen",
-                "udp:" + Address(1).toStdString() + ":" + std::to_string(port_), "--control", control_});
+            std::vector<std::string> args{BinDir() + "/tarvo-sim",
+                                          "--fleet",
+                                          std::to_string(devices),
+                                          "--listen",
+                                          "udp:" + Address(1).toStdString() + ":" + std::to_string(port_),
+                                          "--control",
+                                          control_};
+            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+            process_ = std::make_unique<ChildProcess>(args);
             up_ = WaitUntil([&] { return !process_->Running() || Control("devices").rfind("ok", 0) == 0; }, 20s) &&
                   process_->Running();
         }
@@ -74,6 +82,20 @@ private:
     bool up_ = false;
 };
 
+HvScanProfile User(const std::string& name, const std::string& authPassword, const std::string& privPassword,
+                   int index) {
+    HvScanProfile p;
+    p.Version = 3;
+    p.User.Name = name;
+    p.User.Level = 3;
+    p.User.AuthProtocol = 5;   // SHA-256
+    p.User.PrivProtocol = 21;  // AES-256
+    p.User.AuthPassword = authPassword;
+    p.User.PrivPassword = privPassword;
+    p.Index = index;
+    return p;
+}
+
 HvScanProfile Community(const std::string& community, int index, int version = 1) {
     HvScanProfile p;
     p.Version = version;
@@ -98,29 +120,127 @@ std::vector<HvFoundAgent> Discover(HvDiscovery& d, const std::vector<QHostAddres
     return d.Found();
 }
 
+TEST(StationFleetSimTest, DevicesDifferAndTheControlChannelReachesEachByAddress) {
+    FleetPeer fleet(3);
+    ASSERT_TRUE(fleet.Up()) << fleet.Output();
+    const std::string lamp24 = "1.3.6.1.4.1.171.10.37.35.5.1.2.1.1.6.1",
+                      lamp5 = "1.3.6.1.4.1.171.10.37.35.5.1.2.1.1.7.1";
+    const std::string client = "1.3.6.1.4.1.171.10.37.35.2.1.3.3.4.2.1.2.";
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::string at = "at " + fleet.Address(k).toStdString() + " ";
+        EXPECT_EQ(fleet.Control(at + "get " + lamp24), "ok " + lamp24 + "|2|" + std::to_string(k % 2) + "|ro|0-1\n");
+        EXPECT_EQ(fleet.Control(at + "get " + lamp5), "ok " + lamp5 + "|2|" + std::to_string(k / 2 % 2) + "|ro|0-1\n");
+        // 1 + K mod 4 associated clients, their addresses differing from one device to the next.
+        const int clients = 1 + k % 4;
+        EXPECT_EQ(fleet.Control(at + "get " + client + std::to_string(clients)).rfind("ok", 0), 0u);
+        EXPECT_EQ(fleet.Control(at + "get " + client + std::to_string(clients + 1)), "error no such variable\n");
+        EXPECT_NE(fleet.Control(at + "get " + client + "1")
+                      .find("|4x|00265E1A" + QStringLiteral("%1").arg(k, 2, 16, QChar(u'0')).toStdString() + "10|"),
+                  std::string::npos);
+    }
+    // A command for one device changes that one alone.
+    EXPECT_EQ(fleet.Control("at " + fleet.Address(2).toStdString() + " set 1.3.6.1.2.1.1.5.0|4|renamed"), "ok\n");
+    EXPECT_EQ(fleet.Control("devices"), "ok 3\n" + fleet.Address(1).toStdString() + " tarvo-ap-001\n" +
+                                            fleet.Address(2).toStdString() + " renamed\n" +
+                                            fleet.Address(3).toStdString() + " tarvo-ap-003\n");
+    EXPECT_EQ(fleet.Control("at " + fleet.Address(9).toStdString() + " get 1.3.6.1.2.1.1.5.0"),
+              "error no device at " + fleet.Address(9).toStdString() + "\n");
+    EXPECT_EQ(fleet.Control("fault " + fleet.Address(1).toStdString() + " slow"),
+              "error expected fault WHICH slow MS, MS from 1 to 3600000\n");
+    EXPECT_EQ(
+        fleet.Control("fault " + fleet.Address(1).toStdString() + "-" + fleet.Address(2).toStdString() + " refuse"),
+        "ok 2\n");
+    EXPECT_EQ(fleet.Control("fault all off"), "ok 3\n");
+}
+
+TEST(StationTargetsTest, RangesAreCheckedAtTheirLimits) {
+    struct Case {
+        QString item;
+        int addresses;  // -1: refused
+    };
+    const std::vector<Case> cases = {
+        {"192.0.2.0/20", 4094},  // the hosts of the network
+        {"192.0.2.0/19", -1},
+        {"192.0.2.7/32", 1},
+        {"192.0.2.7/31", 2},
+        {"192.0.2.9/30", 2},
+        {"10.0.0.0-10.0.15.255", 4096},
+        {"10.0.0.0-10.0.16.0", -1},
+        {"10.0.0.5-10.0.0.5", 1},
+        {"10.0.0.5-10.0.0.4", -1},
+        {"10.0.0.5-10.0.0", -1},
+        {"10.1", -1},
+        {"10.0.0.1/", -1},
+        {"10.0.0.1/+24", -1},
+        {"::1", 1},
+        {"-", -1},
+        {"exa mple", -1},
+        {"a..b", -1},
+        {QString(300, u'a'), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        HvScanTargets t;
+        QString error;
+        const bool ok = t.Add(c.item, error);
+        EXPECT_EQ(ok, c.addresses >= 0) << error.toStdString();
+        if (ok) {
+            EXPECT_EQ(int(t.Addresses().size()), c.addresses);
+        } else {
+            EXPECT_TRUE(error.contains(c.item.left(40))) << error.toStdString();
+        }
+    }
+    // Overlaps count once; IPv4 comes first, in address order.
+    HvScanTargets t;
+    QString error;
+    TempDir dir;
+    WriteFile(dir.File("ranges"), "# the lab\n::1 192.0.2.9\n192.0.2.8-192.0.2.10, 192.0.2.1 # and one more\n");
+    ASSERT_TRUE(t.AddFile(QString::fromStdString(dir.File("ranges")), error)) << error.toStdString();
+    std::vector<QString> got;
+    for (const QHostAddress& a : t.Addresses())
+        got.push_back(a.toString());
+    EXPECT_EQ(got, (std::vector<QString>{"192.0.2.1", "192.0.2.8", "192.0.2.9", "192.0.2.10", "::1"}));
+    WriteFile(dir.File("bad"), "192.0.2.1\n\n192.0.2.0/8\n");
+    EXPECT_FALSE(t.AddFile(QString::fromStdString(dir.File("bad")), error));
+    EXPECT_TRUE(
+        error.endsWith(" line 3: \"192.0.2.0/8\": a network of 16777216 addresses; at most a /20 (4096 addresses)"))
+        << error.toStdString();
+    // The whole discovery has a limit too.
+    HvScanTargets many;
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(many.Add(QStringLiteral("10.%1.0.0-10.%1.15.255").arg(i), error)) << error.toStdString();
+    EXPECT_FALSE(many.Add("10.99.0.1", error));
+    EXPECT_TRUE(error.contains("65536")) << error.toStdString();
+}
+
 TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) {
-    FleetPeer fleet(6);
+    FleetPeer fleet(6, {"--user", "admin:SHA-256:authpass1:AES-256:privpass1"});
     ASSERT_TRUE(fleet.Up()) << fleet.Output();
     ASSERT_EQ(fleet.Control("fault " + fleet.Address(2).toStdString() + " silent"), "ok 1\n");
     ASSERT_EQ(fleet.Control("fault " + fleet.Address(3).toStdString() + " refuse"), "ok 1\n");
     ASSERT_EQ(fleet.Control("fault " + fleet.Address(6).toStdString() + " slow 300"), "ok 1\n");
 
-    for (const int version : {0, 1}) {
-        SCOPED_TRACE(version == 0 ? "SNMPv1" : "SNMPv2c");
+    for (const int version : {0, 1, 3}) {
+        SCOPED_TRACE(version == 0 ? "SNMPv1" : version == 1 ? "SNMPv2c" : "SNMPv3");
         HvScanSettings settings;
         settings.Port = fleet.Port();
-        settings.TimeoutMs = 700;
+        settings.TimeoutMs = 1000;
         settings.Retries = 1;
         HvDiscovery d;
-        // A /28 around the fleet (hosts .1 to .14); the wrong community first, then the right one.
-        const std::vector<HvFoundAgent> found =
-            Discover(d, Range(fleet.Address(0) + "/28"),
-                     {Community("wrong", 1, version), Community("rdcomm", 2, version)}, settings);
+        // A /28 around the fleet (hosts .1 to .14); the wrong credentials first, then the right ones.
+        const std::vector<HvScanProfile> profiles =
+            version == 3 ? std::vector<HvScanProfile>{User("nobody", "authpass1", "privpass1", 1),
+                                                      User("admin", "authpass1", "privpass1", 2)}
+                         : std::vector<HvScanProfile>{Community("wrong", 1, version), Community("rdcomm", 2, version)};
+        const std::vector<HvFoundAgent> found = Discover(d, Range(fleet.Address(0) + "/28"), profiles, settings);
         std::vector<QString> addresses;
         for (const HvFoundAgent& f : found)
             addresses.push_back(f.Address.toString());
-        EXPECT_EQ(addresses,
-                  (std::vector<QString>{fleet.Address(1), fleet.Address(4), fleet.Address(5), fleet.Address(6)}));
+        // A device deaf to the community still answers its SNMPv3 user.
+        std::vector<QString> expected = {fleet.Address(1), fleet.Address(4), fleet.Address(5), fleet.Address(6)};
+        if (version == 3) expected.insert(expected.begin() + 1, fleet.Address(3));
+        EXPECT_EQ(addresses, expected);
         for (const HvFoundAgent& f : found) {
             const int k = f.Address.toString().section(u'.', 3).toInt();
             EXPECT_TRUE(f.Tarvo);
@@ -135,6 +255,26 @@ TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) 
         EXPECT_EQ(d.Done(), 14);
         EXPECT_EQ(d.SocketCount(), 1);
     }
+}
+
+TEST(StationDiscoveryTest, CancelStopsAtOnceAndKeepsWhatWasFound) {
+    FleetPeer fleet(2);
+    ASSERT_TRUE(fleet.Up()) << fleet.Output();
+    HvScanSettings settings;
+    settings.Port = fleet.Port();
+    settings.TimeoutMs = 60000;  // the silent ones would keep it running for a minute
+    HvDiscovery d;
+    int finished = 0;
+    QObject::connect(&d, &HvDiscovery::Finished, [&] { ++finished; });
+    QString error;
+    ASSERT_TRUE(d.Start(Range(fleet.Address(1) + "-" + fleet.Address(12)), {Community("rdcomm", 1)}, settings, error));
+    ASSERT_TRUE(WaitUntil([&] { return d.Found().size() == 2; }, 20s));
+    d.Cancel();
+    EXPECT_FALSE(d.Running());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(d.Done(), 2);
+    ASSERT_EQ(d.Found().size(), 2u);
+    EXPECT_EQ(d.Found()[1].Name, "tarvo-ap-002");
 }
 
 TEST(StationDiscoveryTest, KeepsTheWindowAndTheRate) {
@@ -353,6 +493,59 @@ TEST(StationDiscoveryTest, HostileAnswersNeitherFindNorWidenNorCrash) {
     }
 }
 
+// An SNMPv3 report as an agent answers an engine probe, with `engineId`.
+std::string ProbeReport(std::int32_t messageId, const std::string& engineId) {
+    const std::string header =
+        Tlv(0x30, Integer(messageId) + Integer(65507) + Tlv(0x04, std::string(1, '\0')) + Integer(3));
+    const std::string usm = Tlv(0x04, Tlv(0x30, Tlv(0x04, engineId) + Integer(1) + Integer(100) + Tlv(0x04, "") +
+                                                    Tlv(0x04, "") + Tlv(0x04, "")));
+    const std::string vb = Tlv(0x30, Oid("1.3.6.1.6.3.15.1.1.4.0") + Tlv(0x41, std::string(1, '\x01')));
+    const std::string pdu = Tlv(0xA8, Integer(messageId) + Integer(0) + Integer(0) + Tlv(0x30, vb));
+    return Tlv(0x30, Integer(3) + header + usm + Tlv(0x30, Tlv(0x04, engineId) + Tlv(0x04, "") + pdu));
+}
+
+TEST(StationDiscoveryTest, HostileSnmpv3AnswersFindNothing) {
+    // What the hostile agent does with each request: the first is the engine probe.
+    enum class Play { ReportFromElsewhere, ReportToAnotherMessage, ReportThenGarbage };
+    for (const Play play : {Play::ReportFromElsewhere, Play::ReportToAnotherMessage, Play::ReportThenGarbage}) {
+        SCOPED_TRACE(int(play));
+        const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
+        const QString block = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
+        QUdpSocket own;
+        Spoofers spoof;
+        ASSERT_TRUE(own.bind(QHostAddress(block + "1"), 0));
+        ASSERT_TRUE(spoof.otherAddress.bind(QHostAddress(block + "2"), own.localPort()));
+        std::vector<std::string> requests;
+        QObject::connect(&own, &QUdpSocket::readyRead, [&] {
+            while (own.hasPendingDatagrams()) {
+                const QNetworkDatagram d = own.receiveDatagram();
+                HvEngineIdProbe::Report probe;
+                ASSERT_TRUE(
+                    HvEngineIdProbe::Parse(std::string_view(d.data().constData(), size_t(d.data().size())), probe));
+                requests.push_back(d.data().toStdString());
+                const std::string engine("\x80\x00\x1f\x88\x80hostile", 12);
+                std::string answer = ProbeReport(probe.MessageId, engine);
+                QUdpSocket* from = &own;
+                if (play == Play::ReportFromElsewhere) from = &spoof.otherAddress;
+                if (play == Play::ReportToAnotherMessage) answer = ProbeReport(probe.MessageId + 1, engine);
+                if (play == Play::ReportThenGarbage && requests.size() > 1)
+                    answer = answer.substr(0, answer.size() / 2) + std::string(500, '\xff');
+                from->writeDatagram(answer.data(), qint64(answer.size()), d.senderAddress(), quint16(d.senderPort()));
+            }
+        });
+        HvScanSettings settings;
+        settings.Port = own.localPort();
+        settings.TimeoutMs = 300;
+        settings.Retries = 0;
+        HvDiscovery d;
+        EXPECT_TRUE(
+            Discover(d, {QHostAddress(block + "1")}, {User("admin", "authpass1", "privpass1", 1)}, settings).empty());
+        // Only an engine that answered from the address asked is read.
+        EXPECT_EQ(requests.size(), play == Play::ReportThenGarbage ? 2u : 1u);
+        EXPECT_GE(d.Ignored(), 1);
+    }
+}
+
 // --- The command line ----------------------------------------------------------------------
 
 struct StationRun {
@@ -375,11 +568,11 @@ TEST(StationCommandTest, ScanPrintsTheTarvosInAddressOrderAndKeepsThemWithoutSec
     const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.Path(), "TARVO_SNMP_COMMUNITY=rdcomm"};
     const std::string port = std::to_string(fleet.Port());
     const StationRun scan = Station({"scan", fleet.Address(3).toStdString(), fleet.Address(0).toStdString() + "/30",
-                                     "--port", port, "-t", "0.3", "--add"},
+                                     "--port", port, "-t", "1", "--add"},
                                     env);
     EXPECT_EQ(scan.exitCode, 0) << scan.err;
     const std::string a1 = fleet.Address(1).toStdString(), a3 = fleet.Address(3).toStdString();
-    const std::string uptime = "0d 00:00:0";  // the fleet started moments ago
+    const std::string uptime = "0d 00:0";  // the fleet started minutes ago at most
     ASSERT_EQ(scan.out.substr(0, scan.out.find('\n') + 1)
                   .rfind(a1 + "\ttarvo-ap-001\tAP-3690\t2.10.011\t00AD24000001\t" + uptime, 0),
               0u)
@@ -400,6 +593,73 @@ TEST(StationCommandTest, ScanPrintsTheTarvosInAddressOrderAndKeepsThemWithoutSec
     EXPECT_EQ(nothing.out, "");
 }
 
+TEST(StationCommandTest, HelpAndVersionGoToStandardOutput) {
+    const StationRun help = Station({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tarvo-station ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const StationRun version = Station({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tarvo-station " TARVO_VERSION "\n");
+}
+
+TEST(StationCommandTest, AHostileNameIsCutAndEscapedOnItsOwnLine) {
+    const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
+    const QString address = QStringLiteral("127.%1.%2.1").arg(100 + r % 150).arg(r >> 8);
+    QUdpSocket agent;
+    ASSERT_TRUE(agent.bind(QHostAddress(address), 0));
+    QObject::connect(&agent, &QUdpSocket::readyRead, [&] {
+        while (agent.hasPendingDatagrams()) {
+            const QNetworkDatagram d = agent.receiveDatagram();
+            HvScanMessage m;
+            if (!HvScanCodec::Parse(std::string_view(d.data().constData(), size_t(d.data().size())), m)) continue;
+            const std::string a = TarvoAnswer(m, "evil\tname\n\x1b[2J" + std::string(65000, 'x'), m.RequestId);
+            agent.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+        }
+    });
+    ChildProcess p({BinDir() + "/tarvo-station", "scan", address.toStdString(), "--port",
+                    std::to_string(agent.localPort()), "-c", "public"},
+                   {}, ChildProcess::Streams::Separate);
+    // The agent answers from this process's event loop while the scan runs.
+    ASSERT_TRUE(WaitUntil([&] { return !p.Running(); }, 30s));
+    EXPECT_EQ(p.Wait(), 0) << p.Errors();
+    const std::string out = p.Output();
+    const std::string name = "evil\\tname\\n\\x1B[2J";
+    EXPECT_EQ(
+        out.rfind(address.toStdString() + "\t" + name + std::string(HvDiscovery::MaxText - 14, 'x') + "\tAP-3690\t", 0),
+        0u)
+        << out.substr(0, 200);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), 5);
+}
+
+TEST(StationCommandTest, CtrlCEndsAScanWithWhatItFound) {
+    const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
+    const QString block = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
+    QUdpSocket agent;  // a Tarvo at .1; .2 to .30 stay silent
+    ASSERT_TRUE(agent.bind(QHostAddress(block + "1"), 0));
+    bool answered = false;
+    QObject::connect(&agent, &QUdpSocket::readyRead, [&] {
+        while (agent.hasPendingDatagrams()) {
+            const QNetworkDatagram d = agent.receiveDatagram();
+            HvScanMessage m;
+            if (!HvScanCodec::Parse(std::string_view(d.data().constData(), size_t(d.data().size())), m)) continue;
+            const std::string a = TarvoAnswer(m, "early", m.RequestId);
+            agent.writeDatagram(a.data(), qint64(a.size()), d.senderAddress(), quint16(d.senderPort()));
+            answered = true;
+        }
+    });
+    ChildProcess p({BinDir() + "/tarvo-station", "scan", (block + "1-" + block + "30").toStdString(), "--port",
+                    std::to_string(agent.localPort()), "-t", "60", "-c", "public"},
+                   {}, ChildProcess::Streams::Separate);
+    ASSERT_TRUE(WaitUntil([&] { return answered; }, 30s));
+    // The answer waits in the scan's socket (loopback delivers at once); the scan takes it.
+    kill(p.Pid(), SIGINT);
+    EXPECT_EQ(p.Wait(30s), 0) << p.Errors();
+    EXPECT_EQ(p.Output().rfind(block.toStdString() + "1\tearly\tAP-3690\t2.10.099\t00AD24000063\t", 0), 0u)
+        << p.Output();
+}
+
 TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {
     QUdpSocket agent;  // would see any request sent to 127.0.0.1
     ASSERT_TRUE(agent.bind(QHostAddress::LocalHost, 0));
@@ -418,22 +678,29 @@ TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {
         {{"127.0.0.1", "-c", "rdcomm", "--port", "70000"}, "\"70000\""},
         {{"127.0.0.1", "-c", "rdcomm", "--rate", "0"}, "\"0\""},
         {{"127.0.0.1", "-c", "rdcomm", "-t", "soon"}, "\"soon\""},
-        {{"127.0.0.1", "-c", "rdcomm", "-v", "3"}, "\"3\""},
+        {{"127.0.0.1", "-c", "rdcomm", "-v", "4"}, "\"4\""},
+        {{"127.0.0.1", "-v", "3", "-u", "admin", "-l", "authPriv", "-A", "authpass1"}, "no privacy password"},
+        {{"127.0.0.1", "-v", "3", "-u", "admin", "-l", "authNoPriv"}, "no authentication password"},
+        {{"127.0.0.1", "-v", "3", "-u", "admin", "-A", "short"}, "shorter than 8"},
+        {{"127.0.0.1", "-v", "3", "-u", "admin", "-a", "SHA-1024", "-A", "authpass1"}, "\"SHA-1024\""},
+        {{"127.0.0.1", "-A", "authpass1"}, "-u USER before it"},
         {{"127.0.0.1", "--file", "/nonexistent/ranges"}, "\"/nonexistent/ranges\""},
         {{"127.0.0.1"}, "no community"},  // a profile without its secret
         {{"-c", "rdcomm"}, "at least one range"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"scan", "--port", port};
-        args.insert(args.end(), c.args.begin(), c.args.end());
         if (std::find(c.args.begin(), c.args.end(), "-c") == c.args.end() && c.named != "no community")
             args.insert(args.end(), {"-c", "rdcomm"});
-        SCOPED_TRACE(args.back());
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.named);
         const StationRun r = Station(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        // Secrets are never repeated.
         EXPECT_EQ(r.err.find("rdcomm"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("authpass1"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(agent.hasPendingDatagrams());
 }

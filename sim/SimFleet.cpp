@@ -61,18 +61,18 @@ bool SimFleet::ExpandListen(SimOptions& options, std::string& error) {
         error = "--fleet needs a number from 1 to " + std::to_string(MaxDevices);
         return false;
     }
-    const std::string spec = options.listen.size() == 1 ? options.listen.front() : std::string();
-    const size_t colon = spec.rfind(':');
+    const std::string endpoint = options.listen.size() == 1 ? options.listen.front() : std::string();
+    const size_t colon = endpoint.rfind(':');
     uint32_t first = 0;
-    if (spec.rfind("udp:", 0) != 0 || colon <= 4 || !ParseIpv4(spec.substr(4, colon - 4), first)) {
+    if (endpoint.rfind("udp:", 0) != 0 || colon <= 4 || !ParseIpv4(endpoint.substr(4, colon - 4), first)) {
         error = "--fleet needs one --listen udp:A.B.C.D:PORT";
         return false;
     }
     if (first >> 24 != 127 || (first & 0xffffff) + uint64_t(options.fleet) > 0xffffff) {
-        error = "--fleet needs N loopback addresses from " + spec.substr(4, colon - 4);
+        error = "--fleet needs N loopback addresses from " + endpoint.substr(4, colon - 4);
         return false;
     }
-    const std::string port = spec.substr(colon);
+    const std::string port = endpoint.substr(colon);
     options.listen.clear();
     for (int i = 0; i < options.fleet; ++i)
         options.listen.push_back("udp:" + FormatIpv4(first + uint32_t(i)) + port);
@@ -81,9 +81,9 @@ bool SimFleet::ExpandListen(SimOptions& options, std::string& error) {
 
 SimFleet::SimFleet(const SimVariables& model, const SimOptions& options) {
     for (size_t i = 0; i < options.listen.size(); ++i) {
-        const std::string& spec = options.listen[i];
+        const std::string& endpoint = options.listen[i];
         Member m;
-        m.address = spec.substr(4, spec.rfind(':') - 4);
+        m.address = endpoint.substr(4, endpoint.rfind(':') - 4);
         const uint32_t n = uint32_t(i + 1);
         SimVariables own = model;
         char text[32];

@@ -154,6 +154,30 @@ TEST(StationFleetSimTest, DevicesDifferAndTheControlChannelReachesEachByAddress)
     EXPECT_EQ(fleet.Control("fault all off"), "ok 3\n");
 }
 
+TEST(StationFleetSimTest, AFleetNeedsOneLoopbackAddressToCountFrom) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--fleet", "0", "--listen", "udp:127.0.1.1:1161"}, "--fleet needs a number of devices"},
+        {{"--fleet", "1001", "--listen", "udp:127.0.1.1:1161"}, "--fleet needs a number from 1 to 1000"},
+        {{"--fleet", "2", "--listen", "udp:192.0.2.1:1161"}, "--fleet needs N loopback addresses from 192.0.2.1"},
+        {{"--fleet", "2", "--listen", "udp6:[::1]:1161"}, "--fleet needs one --listen udp:A.B.C.D:PORT"},
+        {{"--fleet", "2", "--listen", "udp:127.0.1.1:1161", "--listen", "udp:127.0.2.1:1161"},
+         "--fleet needs one --listen udp:A.B.C.D:PORT"},
+        {{"--fleet", "2", "--listen", "udp:127.255.255.255:1161"}, "--fleet needs N loopback addresses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {BinDir() + "/tarvo-sim"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ChildProcess p(args, {}, ChildProcess::Streams::Separate);
+        EXPECT_EQ(p.Wait(30s), 2);
+        EXPECT_EQ(p.Errors().rfind("tarvo-sim: " + c.message, 0), 0u) << p.Errors();
+    }
+}
+
 TEST(StationTargetsTest, RangesAreCheckedAtTheirLimits) {
     struct Case {
         QString item;

@@ -8,6 +8,7 @@
 #include "HvLaunchParams.h"
 #include "HvMessages.h"
 #include "HvOptionList.h"
+#include "HvPageWait.h"
 #include "HvRebootOptions.h"
 #include "HvProgramDirs.h"
 #include "HvRegistry.h"
@@ -211,6 +212,8 @@ bool TMainForm::StartUp(const QStringList& arguments) {
     // From here on this is the window pages reach and the waiting dialog watches.
     g_mainForm = this;
     TFM_Waiting::SetDefaultDeviceLamp(LED_24GLan);
+    // Pages wait for the device with the event loop running.
+    pageWait_ = std::make_unique<HvPageWait>();
 
     try {
         BuildRequests();

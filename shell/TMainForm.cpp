@@ -16,6 +16,7 @@
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPSession.h"
 #include "HvSNMPVarDef.h"
+#include "HvSnmpEngine.h"
 #include "HvStatusBar.h"
 #include "HvUserDirs.h"
 #include "TAboutForm.h"
@@ -96,6 +97,26 @@ QTimer* NamedTimer(QObject* parent, const char* name, int interval) {
     timer->setObjectName(QString::fromLatin1(name));
     timer->setInterval(interval);
     return timer;
+}
+
+// What a poll without an answer most often means on a first start: the credentials. The
+// community or password itself is not shown.
+QString NoAnswerText() {
+    const QString peer = QString::fromStdString(DefaultDevice.Address) +
+                         (DefaultDevice.Port == 161 ? QString() : u':' + QString::number(DefaultDevice.Port));
+    QString credentials;
+    switch (DefaultSecurity.Version) {
+    case 0:
+        credentials = QStringLiteral("SNMPv1, read community");
+        break;
+    case 1:
+        credentials = QStringLiteral("SNMPv2c, read community");
+        break;
+    default:
+        credentials = QStringLiteral("SNMPv3, user \"%1\"").arg(QString::fromStdString(DefaultSecurity.SecurityName));
+    }
+    return QStringLiteral(" %1 does not answer with these credentials (%2), or it is off or out of reach.")
+        .arg(peer, credentials);
 }
 
 // Items built into the shell; the others open pages registered before the window exists.
@@ -231,6 +252,8 @@ bool TMainForm::StartUp(const QStringList& arguments) {
 void TMainForm::BuildRequests() {
     poll_ = std::make_unique<HvSNMPRequest>();
     poll_->VarList = HvSNMPVarList(kPollVars, SVT_SV);
+    // Said at once: the first poll may wait a minute for a device that stays silent.
+    MainStatusBar->SetSimpleText(QStringLiteral("Asking %1 for its state...").arg(AgentAddressText));
     LedStatusTimer();
 
     auto makeRequest = [this](const HvSNMPVarDef* defs, std::uint8_t type) {
@@ -318,6 +341,7 @@ void TMainForm::OnPollDone(const HvSNMPError& error) {
         SetAllLampsBlack();
         DeviceAlive = false;
         status = QString::fromStdString(error.Message);
+        if (error.Code == TranslateStatus(HvSnmpEngine::StatusTimeout)) status += NoAnswerText();
     } else {
         DeviceAlive = true;
         status = PollStatusText(error.Message);

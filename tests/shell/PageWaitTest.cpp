@@ -9,6 +9,9 @@
 #include "PageFixture.h"
 #include "TLogSetForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -130,6 +133,58 @@ TEST_F(PageWaitTest, APageClosedWhileItWaitsHearsNothingMore) {
     // The writes after the one in progress were never sent, and nothing was reported.
     EXPECT_LE(Pdus(), 1);
     EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+}
+
+// The page is not drawn while its opening reads wait: the note shows on the window it opens
+// from, and cancelling each read lets the page open with what it could not read.
+TEST_F(PageWaitTest, APageOpeningAgainstASilentDeviceShowsItsNoteOnTheMainWindow) {
+    const FastTimeouts fast;  // without a note the reads end by their own time-out
+    Main().show();
+    ASSERT_EQ(sim.Control("drop 1"), "ok");
+    int notes = 0, elsewhere = 0;
+    bool shown = false;
+    QPointer<QWidget> last;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* waiter = dynamic_cast<HvPageWait*>(HvSnmpWaiter::Current());
+        if (QWidget* note = waiter ? waiter->Note() : nullptr; note && note->isVisible() && note != last) {
+            last = note;
+            ++notes;
+            if (note->window() != &Main()) ++elsewhere;
+            note->findChild<QPushButton*>(QStringLiteral("WaitNoteCancel"))->click();
+        } else if (auto* page = qobject_cast<QDialog*>(QApplication::activeModalWidget()); page && page->isVisible()) {
+            shown = true;
+            page->reject();
+        }
+    });
+    probe.start(10);
+    Main().MenuAction(QStringLiteral("VlanSetting1Click"))->trigger();  // returns once the page is closed
+    probe.stop();
+    ASSERT_EQ(sim.Control("drop 0"), "ok");
+    EXPECT_GE(notes, 1);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_TRUE(shown);
+}
+
+// A box that opens during a wait (a failure an answer reports) must take its click, or the
+// wait under it could never end.
+TEST_F(PageWaitTest, ABoxOpenedDuringTheWaitTakesInput) {
+    OpenShown();
+    ASSERT_EQ(sim.Control("delay 1000"), "ok");
+    bool opened = false, answered = false;
+    SaveWhile([&] {
+        if (opened || !Waiting()) return;
+        opened = true;
+        QDialog box(&Main());
+        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+        QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+        QTimer::singleShot(5000, &box, &QDialog::reject);  // the click was not taken
+        answered = box.exec() == QDialog::Accepted;
+    });
+    ASSERT_EQ(sim.Control("delay 0"), "ok");
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace

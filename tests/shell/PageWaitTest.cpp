@@ -90,7 +90,7 @@ TEST_F(PageWaitTest, ThePollGoesOnAndASecondSaveIsHeldBackWhileThePageWaits) {
 }
 
 TEST_F(PageWaitTest, TheNoteNamesTheDeviceAndCancelFailsAsATimeOut) {
-    const FastTimeouts fast;  // without a note the writes would end by their own time-out
+    const FastTimeouts fast(0.1);  // without a note the writes would end by their own time-out
     TLogSetForm* page = OpenShown();
     ASSERT_EQ(sim.Control("delay 600000"), "ok");
     dialogs.Clear();
@@ -120,7 +120,7 @@ TEST_F(PageWaitTest, TheNoteNamesTheDeviceAndCancelFailsAsATimeOut) {
 TEST_F(PageWaitTest, APageClosedWhileItWaitsHearsNothingMore) {
     TLogSetForm* page = OpenShown();
     ASSERT_EQ(sim.Control("setlog clear"), "ok");
-    ASSERT_EQ(sim.Control("delay 1000"), "ok");
+    ASSERT_EQ(sim.Control("delay 3000"), "ok");
     dialogs.Clear();
     SaveWhile([&] {
         if (Waiting() && page->isVisible()) page->close();
@@ -138,7 +138,7 @@ TEST_F(PageWaitTest, APageClosedWhileItWaitsHearsNothingMore) {
 // The page is not drawn while its opening reads wait: the note shows on the window it opens
 // from, and cancelling each read lets the page open with what it could not read.
 TEST_F(PageWaitTest, APageOpeningAgainstASilentDeviceShowsItsNoteOnTheMainWindow) {
-    const FastTimeouts fast;  // without a note the reads end by their own time-out
+    const FastTimeouts fast(0.1);  // without a note the reads end by their own time-out
     Main().show();
     ASSERT_EQ(sim.Control("drop 1"), "ok");
     int notes = 0, elsewhere = 0;

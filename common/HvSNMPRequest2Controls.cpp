@@ -23,9 +23,10 @@ HvSNMPError SuccessRecord(HvSNMPError record = {}) {
 }
 
 // A set on a request whose answer is still awaited would interleave with it (a write of
-// half-read values, the same write twice): it is not sent.
+// half-read values, the same write twice): it is not sent. A synchronous one is busy only
+// while it waits with the event loop running, e.g. when a timer fires meanwhile.
 bool RefusedWhileBusy(HvSNMPRequest2Controls& binding) {
-    if (!binding.Asynchronous || !binding.Busy) return false;
+    if (!binding.Busy) return false;
     binding.ShowStatusText(QStringLiteral("Busy: still waiting for the device's answer."));
     return true;
 }
@@ -35,7 +36,7 @@ std::vector<const QWidget*> drainingOwners;
 
 }  // namespace
 
-HvSNMPRequest2Controls::HvSNMPRequest2Controls(QWidget* owner) : Owner(owner) {}
+HvSNMPRequest2Controls::HvSNMPRequest2Controls(QWidget* owner) : Owner(owner) { Request.WaitOwner = owner; }
 
 HvSNMPRequest2Controls::~HvSNMPRequest2Controls() {
     *alive_ = false;
@@ -121,6 +122,9 @@ bool HvSNMPRequest2Controls::Get() {
         getAgain_ = true;
         return true;
     }
+    // A synchronous read that waits is already reading; a second one (from a timer that
+    // fired meanwhile) would empty its list under it.
+    if (Busy) return false;
     std::uint8_t ok = 1;
     LastOperation = 0;
     try {
@@ -233,7 +237,7 @@ void HvSNMPRequest2Controls::Abort(const HvException& e) {
 
 bool HvSNMPRequest2Controls::Set(bool refreshAfterSet, bool collectFromControls, const std::string& columns,
                                  const std::vector<std::string>* valueSource) {
-    if (RefusedWhileBusy(*this)) return true;
+    if (RefusedWhileBusy(*this)) return Asynchronous != 0;
     std::uint8_t ok = 1;
     LastOperation = 1;
     RefreshAfterSet = refreshAfterSet;

@@ -8,6 +8,7 @@
 #include "HvLaunchParams.h"
 #include "HvMessages.h"
 #include "HvOptionList.h"
+#include "HvPageWait.h"
 #include "HvRebootOptions.h"
 #include "HvProgramDirs.h"
 #include "HvRegistry.h"
@@ -15,6 +16,7 @@
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPSession.h"
 #include "HvSNMPVarDef.h"
+#include "HvSnmpEngine.h"
 #include "HvStatusBar.h"
 #include "HvUserDirs.h"
 #include "TAboutForm.h"
@@ -95,6 +97,26 @@ QTimer* NamedTimer(QObject* parent, const char* name, int interval) {
     timer->setObjectName(QString::fromLatin1(name));
     timer->setInterval(interval);
     return timer;
+}
+
+// What a poll without an answer most often means on a first start: the credentials. The
+// community or password itself is not shown.
+QString NoAnswerText() {
+    const QString peer = QString::fromStdString(DefaultDevice.Address) +
+                         (DefaultDevice.Port == 161 ? QString() : u':' + QString::number(DefaultDevice.Port));
+    QString credentials;
+    switch (DefaultSecurity.Version) {
+    case 0:
+        credentials = QStringLiteral("SNMPv1, read community");
+        break;
+    case 1:
+        credentials = QStringLiteral("SNMPv2c, read community");
+        break;
+    default:
+        credentials = QStringLiteral("SNMPv3, user \"%1\"").arg(QString::fromStdString(DefaultSecurity.SecurityName));
+    }
+    return QStringLiteral(" %1 does not answer with these credentials (%2), or it is off or out of reach.")
+        .arg(peer, credentials);
 }
 
 // Items built into the shell; the others open pages registered before the window exists.
@@ -211,6 +233,8 @@ bool TMainForm::StartUp(const QStringList& arguments) {
     // From here on this is the window pages reach and the waiting dialog watches.
     g_mainForm = this;
     TFM_Waiting::SetDefaultDeviceLamp(LED_24GLan);
+    // Pages wait for the device with the event loop running.
+    pageWait_ = std::make_unique<HvPageWait>();
 
     try {
         BuildRequests();
@@ -234,6 +258,8 @@ void TMainForm::BuildRequests() {
     poll_->OnError = [this](const HvSNMPError& error) {
         if (error.Code != 0) OnPollDone(error);
     };
+    // Said at once: the first poll may wait a minute for a device that stays silent.
+    MainStatusBar->SetSimpleText(QStringLiteral("Asking %1 for its state...").arg(AgentAddressText));
     LedStatusTimer();
 
     auto makeRequest = [this](const HvSNMPVarDef* defs, std::uint8_t type) {
@@ -321,6 +347,7 @@ void TMainForm::OnPollDone(const HvSNMPError& error) {
         SetAllLampsBlack();
         DeviceAlive = false;
         status = QString::fromStdString(error.Message);
+        if (error.Code == TranslateStatus(HvSnmpEngine::StatusTimeout)) status += NoAnswerText();
     } else {
         DeviceAlive = true;
         status = PollStatusText(error.Message);

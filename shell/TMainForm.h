@@ -18,6 +18,7 @@
 class HvFrontPanel;
 class HvInstanceLock;
 class HvLamp;
+class HvPageWait;
 class HvSNMPRequest;
 class HvSNMPRequest2Edits;
 class HvStatusBar;
@@ -121,6 +122,7 @@ private:
     bool started_ = false;
     HvPcAddresses pc_;
     std::unique_ptr<HvInstanceLock> instanceLock_;
+    std::unique_ptr<HvPageWait> pageWait_;
     std::unique_ptr<HvSNMPRequest> poll_;
     std::unique_ptr<HvSNMPRequest2Edits> lanRequest_;
     std::unique_ptr<HvSNMPRequest2Edits> sysIpRequest_;

@@ -9,6 +9,7 @@
 #include "HvSNMPSession.h"
 #include "HvSnmpEngine.h"
 #include "HvSnmpEventProcessor.h"
+#include "HvSnmpWait.h"
 #include "HvText.h"
 #include "HvValueText.h"
 
@@ -290,7 +291,7 @@ HvSNMPRequest::Step HvSNMPRequest::WalkStep(const Pdu& sent, const std::vector<H
 }
 
 bool HvSNMPRequest::GetRow(std::uint8_t& ok, bool first) {
-    if (!Alive) {
+    if (!Alive || waiting_) {
         ok = 0;
         return false;
     }
@@ -310,7 +311,11 @@ bool HvSNMPRequest::GetRow(std::uint8_t& ok, bool first) {
         Report(-515, MessageText(-515));
         return false;
     }
-    const HvSnmpReply reply = HvSnmpEngine::Instance().Send(target, kind, pdu.vbs);
+    HvSnmpReply reply;
+    if (!SendAndWait(target, kind, pdu.vbs, reply)) {
+        ok = 0;
+        return false;
+    }
     std::string message;
     const int code = TranslateStatus(reply.Status, &message);
     if (code != 0 && !(code == kNoSuchName && table)) {
@@ -341,13 +346,17 @@ bool HvSNMPRequest::GetRow(std::uint8_t& ok, bool first) {
 
 bool HvSNMPRequest::SetVars(std::uint8_t& ok, bool readBack, const std::string& columns,
                             const std::vector<std::string>* valueSource) {
-    if (!Alive) {
+    if (!Alive || waiting_) {
         ok = 0;
         return false;
     }
     HvSnmpTarget target;
     const Pdu pdu = PrepareSet(columns, valueSource, target);
-    const HvSnmpReply reply = HvSnmpEngine::Instance().Send(target, HvPduKind::Set, pdu.vbs);
+    HvSnmpReply reply;
+    if (!SendAndWait(target, HvPduKind::Set, pdu.vbs, reply)) {
+        ok = 0;
+        return false;
+    }
     std::string message;
     const int code = TranslateStatus(reply.Status, &message);
     if (code != 0) {
@@ -358,6 +367,52 @@ bool HvSNMPRequest::SetVars(std::uint8_t& ok, bool readBack, const std::string& 
     StoreScalars(pdu, reply.Vbs);
     DeriveAll(Stage::AfterRead);
     return VarList.IsTable();
+}
+
+bool HvSNMPRequest::SendAndWait(const HvSnmpTarget& target, HvPduKind kind, const std::vector<HvVb>& vbs,
+                                HvSnmpReply& reply) {
+    HvSnmpWaiter* waiter = HvSnmpWaiter::Current();
+    if (!waiter || !HvSnmpEventProcessor::Instance().Active()) {
+        reply = HvSnmpEngine::Instance().Send(target, kind, vbs);
+        return true;
+    }
+    HvSnmpWaiter::Subject subject;
+    subject.Peer = Port == 161 ? Address : Address + ":" + std::to_string(Port);
+    subject.Owner = WaitOwner;
+    if (waiter->Abandons(subject)) return false;
+    // The completion holds only what it shares with this wait: a request destroyed meanwhile
+    // is not touched.
+    auto exchange = std::make_shared<HvSnmpWaiter::Exchange>();
+    auto result = std::make_shared<HvSnmpReply>();
+    const int status = HvSnmpEngine::Instance().SendAsync(target, kind, vbs, [exchange, result](const HvSnmpReply& r) {
+        *result = r;
+        exchange->Done = true;
+        if (exchange->Wake) exchange->Wake();
+    });
+    if (status != HvSnmpEngine::StatusOk) {
+        reply = HvSnmpReply{status, 0, vbs};
+        return true;
+    }
+    const std::weak_ptr<int> life = life_;
+    waiting_ = true;
+    HvSnmpEventProcessor::Instance().BeginWait();
+    const HvSnmpWaiter::Outcome outcome = waiter->Wait(subject, *exchange);
+    HvSnmpEventProcessor::Instance().EndWait();
+    if (life.expired()) return false;
+    waiting_ = false;
+    switch (outcome) {
+    case HvSnmpWaiter::Outcome::Finished:
+        if (result->Status == HvSnmpEngine::StatusSessionDestroyed) return false;
+        reply = std::move(*result);
+        return true;
+    case HvSnmpWaiter::Outcome::Cancelled:
+        // The same failure as when the device stays silent, so the caller takes its own path.
+        reply = HvSnmpReply{HvSnmpEngine::StatusTimeout, 0, vbs};
+        return true;
+    case HvSnmpWaiter::Outcome::Abandoned:
+        break;
+    }
+    return false;
 }
 
 void HvSNMPRequest::GetAsync(DoneCallback callback, void* data, bool first) {

@@ -7,11 +7,16 @@
 #include "HvSnmpTarget.h"
 #include "HvVb.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct HvSnmpReply;
 
 class HvSNMPRequest {
 public:
@@ -84,6 +89,8 @@ public:
     // an agent that makes up an endless table cannot keep it going for ever.
     std::uint32_t MaxRows = DefaultMaxRows;
     static constexpr std::uint32_t DefaultMaxRows = 10000;
+    // The page whose synchronous calls wait on this request: what the wait names to the user.
+    QPointer<QObject> WaitOwner;
     std::uint8_t Alive = 1;
     std::int32_t Outstanding = 0;
     std::uint64_t ErrorCount = 0;
@@ -105,6 +112,9 @@ private:
     void StoreScalars(const Pdu& sent, const std::vector<HvVb>& vbs);
     Step WalkStep(const Pdu& sent, const std::vector<HvVb>& vbs, int code);
     void DeriveAll(Stage stage);
+    // A synchronous exchange through the program's waiter (see HvSnmpWait.h), or blocking
+    // without one. False when nobody is left to take the reply.
+    bool SendAndWait(const HvSnmpTarget& target, HvPduKind kind, const std::vector<HvVb>& vbs, HvSnmpReply& reply);
     void Send(DoneCallback callback, void* data, bool readValues, HvPduKind kind, const HvSnmpTarget& target, Pdu pdu);
     void OnReply(const DoneCallback& callback, void* data, bool readValues, HvPduKind kind, const HvSnmpTarget& target,
                  const Pdu& sent, const struct HvSnmpReply& reply);
@@ -114,4 +124,7 @@ private:
     std::string walkError_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);  // watched by pending completions
     int inCallback_ = 0;
+    // A synchronous exchange waits: a second one on this list (from a timer or an answer
+    // that arrives meanwhile) is not sent.
+    bool waiting_ = false;
 };

@@ -29,8 +29,8 @@ void HvSnmpEventProcessor::Stop() {
 }
 
 void HvSnmpEventProcessor::FollowWork() {
-    // Inside a tick the tick itself decides when it ends.
-    if (inTick_) return;
+    // Inside a tick the tick itself decides when it ends, unless a wait runs the event loop.
+    if (tickDepth_ > 0 && waits_ == 0) return;
     if (started_ && HvSnmpEngine::Instance().HasAsyncWork()) {
         if (!timer_.isActive()) timer_.start();
     } else {
@@ -42,9 +42,19 @@ void HvSnmpEventProcessor::Tick() {
     // The timer is off while the engine works, so a completion that processes events
     // itself cannot re-enter this tick.
     timer_.stop();
-    inTick_ = true;
+    ++tickDepth_;
     HvSnmpEngine::Instance().ProcessEvents();
-    inTick_ = false;
+    --tickDepth_;
+    FollowWork();
+}
+
+void HvSnmpEventProcessor::BeginWait() {
+    ++waits_;
+    FollowWork();
+}
+
+void HvSnmpEventProcessor::EndWait() {
+    --waits_;
     FollowWork();
 }
 

@@ -26,6 +26,11 @@ public:
     bool Active() const { return started_; }
     // The timer itself is running (only while exchanges are outstanding).
     bool Ticking() const { return timer_.isActive(); }
+    // A synchronous exchange waits with the event loop running, perhaps inside a tick (from
+    // a completion): time-outs and retries must go on meanwhile, so ticks may nest until
+    // the wait ends.
+    void BeginWait();
+    void EndWait();
 
 private:
     HvSnmpEventProcessor();
@@ -35,6 +40,7 @@ private:
 
     QTimer timer_;
     bool started_ = false;
-    bool inTick_ = false;
+    int tickDepth_ = 0;
+    int waits_ = 0;
     std::map<int, std::unique_ptr<QSocketNotifier>> notifiers_;
 };

@@ -18,9 +18,20 @@
 //     lamps off. The first run adds pollers that blink the same lamp every 500 ms, to show
 //     what the blink alone costs a minimal program.
 //
+//   mainwindow_bench pages [HANDLER...]
+//     Starts the main window against a silent device and opens every registered page (or
+//     the ones named) through its menu item, with the product's time-outs. Per page it
+//     prints the longest time the event loop was held, seen by the 10 ms probe timer, from
+//     the click until the page is closed again (goal 200 ms), and when the first "Waiting
+//     for ..." note showed (goal 1.5 s). Each note is answered with Cancel as soon as it
+//     shows, so the page goes on to its next read; once the page is up it is closed.
+//
 //   mainwindow_bench poller PORT [blink]    (the minimal poller, run by "idle")
 #include "HvFrontPanel.h"
 #include "HvLamp.h"
+#include "HvPageWait.h"
+#include "HvScriptedDialogs.h"
+#include "ModulePages.h"
 #include "HvStatusBar.h"
 #include "TFM_Waiting.h"
 #include "TMainForm.h"
@@ -28,8 +39,12 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -42,6 +57,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <sstream>
 #include <string>
@@ -85,6 +101,21 @@ qint64 ThreadCpuNs() {
     return static_cast<qint64>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// A UDP port on loopback that takes requests and never answers, until closed.
+int SilentDevice(sockaddr_in& addr) {
+    const int device = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (device < 0 || bind(device, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(device, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        std::perror("silent device");
+        std::exit(1);
+    }
+    return device;
+}
+
 // Notes the first paint of a widget.
 class FirstPaint : public QObject {
 public:
@@ -100,16 +131,8 @@ int Silent(int argc, char** argv) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 70;
-    const int device = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (device < 0 || bind(device, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(device, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        std::perror("silent device");
-        return 1;
-    }
+    const int device = SilentDevice(addr);
     const std::string dir = MakeTempDir();
     for (const std::string& setting : ModuleEnvironment(dir, ntohs(addr.sin_port)))
         putenv(strdup(setting.c_str()));
@@ -184,6 +207,99 @@ int Silent(int argc, char** argv) {
         longestCpu / 1e6, longestCpu / 1e6 / 50.0);
     std::printf("  lamps: %s; status: %s\n", qPrintable(form.LED_Power->accessibleName()),
                 qPrintable(form.MainStatusBar->SimpleText()));
+    close(device);
+    return 0;
+}
+
+int PagesRun(int argc, char** argv) {
+    sockaddr_in addr{};
+    const int device = SilentDevice(addr);
+    const std::string dir = MakeTempDir();
+    for (const std::string& setting : ModuleEnvironment(dir, ntohs(addr.sin_port)))
+        putenv(strdup(setting.c_str()));
+    QApplication app(argc, argv);
+    HvScriptedDialogs dialogs;  // failure boxes answer at once
+    RegisterModulePages();
+    TMainForm form(QStringList{"/I127.0.0.1", "/Rrdcomm", "/Wwrcommu"});
+    if (!form.Started()) {
+        std::fprintf(stderr, "the module did not start\n");
+        return 1;
+    }
+    form.show();
+    auto* waiter = dynamic_cast<HvPageWait*>(HvSnmpWaiter::Current());
+
+    QStringList handlers;
+    for (int i = 2; i < argc; ++i)
+        handlers << QString::fromLocal8Bit(argv[i]);
+    if (handlers.isEmpty())
+        for (const HvPageInfo& info : ModulePages())
+            handlers << info.handler;
+
+    struct Result {
+        QString handler;
+        double noteMs = -1;  // first note after the click; -1: the page never waited a second
+        double openMs = -1;  // the page shown
+        double longestMs = 0;
+        int notes = 0;
+    };
+    std::vector<Result> results;
+    Result* current = nullptr;
+    QElapsedTimer sinceClick;
+    QPointer<QWidget> lastNote;
+
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceProbe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (sinceProbe.isValid() && current)
+            current->longestMs = std::max(current->longestMs, (sinceProbe.nsecsElapsed() - 10'000'000) / 1e6);
+        sinceProbe.start();
+        if (!current) return;
+        if (QWidget* note = waiter ? waiter->Note() : nullptr; note && note->isVisible() && note != lastNote) {
+            if (current->noteMs < 0) current->noteMs = sinceClick.nsecsElapsed() / 1e6;
+            ++current->notes;
+            lastNote = note;
+            note->findChild<QPushButton*>(QStringLiteral("WaitNoteCancel"))->click();
+            return;
+        }
+        auto* page = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (page && page->parentWidget() == &form && page->isVisible()) {
+            if (current->openMs < 0) current->openMs = sinceClick.nsecsElapsed() / 1e6;
+            page->reject();
+        }
+    });
+    probe.start(10);
+
+    results.reserve(static_cast<size_t>(handlers.size()));
+    std::function<void(int)> open = [&](int index) {
+        if (index >= handlers.size()) return app.quit();
+        results.push_back({handlers[index]});
+        current = &results.back();
+        QAction* action = form.MenuAction(handlers[index]);
+        sinceProbe.invalidate();
+        sinceClick.start();
+        if (action && action->isEnabled()) action->trigger();  // returns once the page is closed
+        current = nullptr;
+        QTimer::singleShot(0, &form, [&open, index] { open(index + 1); });
+    };
+    QTimer::singleShot(0, &form, [&open] { open(0); });
+    app.exec();
+
+    std::printf(
+        "every page opened from its menu against a silent device, product time-outs (goals: held <= 200 ms,"
+        " note <= 1500 ms)\n");
+    std::printf("  %-28s %10s %10s %10s %6s\n", "menu item", "held [ms]", "note [ms]", "shown [ms]", "notes");
+    double worstHeld = 0, worstNote = 0;
+    for (const Result& r : results) {
+        std::printf("  %-28s %10.1f %10.1f %10.1f %6d\n", qPrintable(r.handler), r.longestMs, r.noteMs, r.openMs,
+                    r.notes);
+        worstHeld = std::max(worstHeld, r.longestMs);
+        worstNote = std::max(worstNote, r.noteMs);
+    }
+    std::printf(
+        "  worst: held %.1f ms (%.3f of the 200 ms goal), first note %.1f ms (%.3f of the 1.5 s goal);"
+        " %zu pages\n",
+        worstHeld, worstHeld / 200.0, worstNote, worstNote / 1500.0, results.size());
     close(device);
     return 0;
 }
@@ -405,8 +521,10 @@ int main(int argc, char** argv) {
     if (mode == "silent") return Silent(argc, argv);
     if (mode == "poller" && argc > 2) return Poller(argc, argv);
     if (mode == "idle") return Idle(argc, argv);
+    if (mode == "pages") return PagesRun(argc, argv);
     std::fprintf(stderr,
                  "usage: mainwindow_bench silent [SECONDS]\n"
-                 "       mainwindow_bench idle TARVO_MODULE TARVO_SIM [MODULES] [SECONDS]\n");
+                 "       mainwindow_bench idle TARVO_MODULE TARVO_SIM [MODULES] [SECONDS]\n"
+                 "       mainwindow_bench pages [HANDLER...]\n");
     return 2;
 }

@@ -65,6 +65,12 @@ protected:
                form->LED_APstatus->Color() == HvLamp::Black && form->LED_24GLan->Color() == HvLamp::Black &&
                form->LED_5GLan->Color() == HvLamp::Black;
     }
+    QString NoAnswer() const {
+        return QStringLiteral(
+                   "(SNMPClass) SNMP request timed out! 127.0.0.1:%1 does not answer with these credentials (SNMPv2c, "
+                   "read community), or it is off or out of reach.")
+            .arg(sim.Port());
+    }
     bool PollAnswered() const {
         return form->DeviceAlive && form->LED_Power->IsLime() && form->LED_APstatus->IsLime() &&
                form->MainStatusBar->SimpleText().contains("Receive at");
@@ -116,7 +122,7 @@ TEST_F(MainForm, WindowIsUpAtOnceAgainstASilentDeviceAndFillsInWhenItAnswers) {
     // The poll's time-out runs out while the reads with their long time-outs still wait.
     ASSERT_TRUE(WaitUntil([&] { return AllLampsBlack(); }, 30s));
     EXPECT_TRUE(f.ReadsOutstanding());
-    EXPECT_EQ(f.MainStatusBar->SimpleText(), "(SNMPClass) SNMP request timed out!");
+    EXPECT_EQ(f.MainStatusBar->SimpleText().toStdString(), NoAnswer().toStdString());
     // A failed read leaves what a failed blocking read leaves.
     ASSERT_TRUE(WaitUntil([&] { return f.IPAddressEdit->text() == "(NULL)"; }, 30s));
     EXPECT_EQ(f.SubMaskEdit->text(), "(NULL)");
@@ -186,6 +192,17 @@ TEST_F(MainForm, ControlsCarryTheirNames) {
                                 "LogSettings1Click",
                                 "About1Click"})
         EXPECT_NE(f.MenuAction(handler), nullptr) << handler;
+}
+
+TEST_F(MainForm, AWrongCommunityIsNamedByTheFirstFailedPoll) {
+    form = std::make_unique<TMainForm>(QStringList{"/I127.0.0.1", "/Rnot-the-community", "/Wwrcommu"});
+    ASSERT_TRUE(form->Started());
+    // Something is said at once, and nothing waits: the start-up reads are out.
+    EXPECT_EQ(form->MainStatusBar->SimpleText(), "Asking 127.0.0.1 for its state...");
+    EXPECT_TRUE(form->ReadsOutstanding());
+    ASSERT_TRUE(WaitUntil([&] { return AllLampsBlack(); }, 30s));
+    EXPECT_EQ(form->MainStatusBar->SimpleText().toStdString(), NoAnswer().toStdString());
+    EXPECT_FALSE(form->MainStatusBar->SimpleText().contains("not-the-community"));
 }
 
 TEST_F(MainForm, LampsGoBlackWhileTheDeviceIsSilentAndComeBack) {

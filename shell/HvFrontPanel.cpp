@@ -20,9 +20,11 @@ HvFrontPanel::HvFrontPanel(QWidget* parent)
     : QWidget(parent),
       power_(new HvLamp(QStringLiteral("Power"), this)),
       apStatus_(new HvLamp(QStringLiteral("AP status"), this)),
-      lan24_(new HvLamp(QStringLiteral("2.4 GHz wireless"), this)),
-      lan5_(new HvLamp(QStringLiteral("5 GHz wireless"), this)) {
+      lan24_(new HvLamp(QStringLiteral("2.4 GHz"), this)),
+      lan5_(new HvLamp(QStringLiteral("5 GHz"), this)) {
     setFixedSize(kWidth, kHeight);
+    setAccessibleName(QStringLiteral("Front panel"));
+    setAccessibleDescription(QStringLiteral("The access point's four lamps: power, AP status, 2.4 GHz and 5 GHz."));
     power_->setObjectName(QStringLiteral("LED_Power"));
     apStatus_->setObjectName(QStringLiteral("LED_APstatus"));
     lan24_->setObjectName(QStringLiteral("LED_24GLan"));

@@ -8,31 +8,27 @@ const QColor HvLamp::White = QColor(255, 255, 255);
 
 HvLamp::HvLamp(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    UpdateText();
+    SetState(QStringLiteral("unknown"), QStringLiteral("waiting for the first answer of the device"));
 }
 
 void HvLamp::SetColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;
-    UpdateText();
     // Painted at once: a deferred update would cost the idle module an extra pass of the
     // event loop at every blink.
     repaint();
 }
 
-QString HvLamp::StateText() const {
-    if (isHidden()) return QStringLiteral("off");
-    if (color_ == Lime) return QStringLiteral("lit");
-    if (color_ == Black) return QStringLiteral("dark");
-    return QStringLiteral("not drawn yet");
-}
-
-void HvLamp::UpdateText() {
-    // Drawn twice a second: tell assistive tools only about a real change.
-    const QString text = name_ + QStringLiteral(" lamp: ") + StateText();
+void HvLamp::SetState(const QString& state, const QString& reason) {
+    // Set at every drawing: assistive tools hear only of a real change.
+    const QString text =
+        name_ + QStringLiteral(": ") + state + (reason.isEmpty() ? QString() : QStringLiteral(" \u2014 ") + reason);
     if (text == accessibleName()) return;
+    state_ = state;
     setToolTip(text);
     setAccessibleName(text);
+    setAccessibleDescription(QStringLiteral("%1 lamp on the access point's front panel, %2%3.")
+                                 .arg(name_, state, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
 }
 
 void HvLamp::paintEvent(QPaintEvent*) {
@@ -41,7 +37,7 @@ void HvLamp::paintEvent(QPaintEvent*) {
 }
 
 void HvLamp::setVisible(bool visible) {
+    // Set at every drawing too; showing a shown lamp again would cost a pass of the event loop.
     if (visible == !isHidden()) return;
     QWidget::setVisible(visible);
-    UpdateText();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One indicator lamp of the front panel: a small filled rectangle without outline. Its state
-// is also given as text (tooltip and accessible name), so it never relies on colour alone.
+// is also given as text (tooltip, accessible name and description), so it never relies on
+// colour alone. The text follows what the lamp means ("blinking"), not each change of colour.
 #include <QColor>
 #include <QWidget>
 
@@ -18,8 +19,10 @@ public:
     bool IsLime() const { return color_ == Lime; }
     QString Name() const { return name_; }
 
-    // "lit", "dark", "not drawn yet" or "off" (hidden).
-    QString StateText() const;
+    // What the lamp shows, and why when that is not plain ("off", "device not answering"):
+    // named "Power: off — device not answering".
+    void SetState(const QString& state, const QString& reason = {});
+    QString StateText() const { return state_; }
 
     void setVisible(bool visible) override;
 
@@ -27,8 +30,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void UpdateText();
-
     QString name_;
+    QString state_;
     QColor color_ = White;
 };

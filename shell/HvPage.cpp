@@ -1,10 +1,13 @@
 #include "HvPage.h"
 
+#include "HvAccessible.h"
 #include "HvException.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
 #include "HvStatusBar.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -17,6 +20,23 @@ HvPage::HvPage(QWidget* parent, const char* objectName, const QString& title)
 }
 
 HvPage::~HvPage() = default;
+
+void HvPage::setVisible(bool visible) {
+    // Controls are all built by now, whether by the form or by the page's own code.
+    if (visible && !prepared_) {
+        prepared_ = true;
+        HvAccessible::Prepare(this);
+    }
+    QDialog::setVisible(visible);
+}
+
+void HvPage::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QDialog::keyPressEvent(event);
+    // Enter left over by a field, a list or a choice list does nothing; on a button it is a press.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) button->click();
+    event->accept();
+}
 
 void HvPage::SetBody(std::initializer_list<QLayout*> parts) {
     auto* layout = new QVBoxLayout(this);

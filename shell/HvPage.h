@@ -1,6 +1,9 @@
 #pragma once
 // What every settings page shares: a titled dialog with a status line at its foot, which
 // also shows the framework's errors, and the way a page loads a variable table into a binding.
+// When first shown it names its controls for screen readers and gives its buttons access keys
+// (HvAccessible); Escape closes it, and Enter presses only a button that has the focus, never
+// Save from inside a field.
 #include <QDialog>
 
 #include <QAbstractButton>
@@ -45,6 +48,9 @@ public:
 protected:
     HvPage(QWidget* parent, const char* objectName, const QString& title);
 
+    void setVisible(bool visible) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
     // Stacks the parts top to bottom with the status line under them.
     void SetBody(std::initializer_list<QLayout*> parts);
     // A page laid out by its Designer form uses the form's status bar (named "StatusBar").
@@ -53,4 +59,7 @@ protected:
     // (MVT_FMV, MVT_UMV) have one key column unless keyCount says otherwise.
     std::unique_ptr<HvSNMPRequest2Edits> NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous,
                                                     int keyCount = -1);
+
+private:
+    bool prepared_ = false;
 };

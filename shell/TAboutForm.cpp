@@ -1,5 +1,6 @@
 #include "TAboutForm.h"
 
+#include "HvAccessible.h"
 #include "ui_TAboutForm.h"
 
 #include <QKeyEvent>
@@ -14,6 +15,7 @@ TAboutForm::TAboutForm(QWidget* parent)
     ui_->Label1->setFont(title);
     ui_->BT_Ok->installEventFilter(this);
     connect(ui_->BT_Ok, &QPushButton::clicked, this, &QDialog::accept);
+    HvAccessible::AssignMnemonics(this);
 }
 
 TAboutForm::~TAboutForm() = default;

@@ -1,5 +1,6 @@
 #include "TMainForm.h"
 
+#include "HvAccessible.h"
 #include "HvDialogs.h"
 #include "HvException.h"
 #include "HvFrontPanel.h"
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLayout>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QTime>
 #include <QTimer>
@@ -163,6 +165,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
         if (DeviceAlive && Blinking() && !LedBlink->isActive()) LedBlinkTimer();
     });
     ConnectMenu();
+    HvAccessible::AssignMnemonics(menuBar()->actions());
 
     started_ = StartUp(arguments);
     if (started_) {
@@ -326,6 +329,7 @@ void TMainForm::SetAllLampsBlack() {
     for (HvLamp* lamp : {LED_Power, LED_APstatus, LED_24GLan, LED_5GLan}) {
         lamp->SetColor(HvLamp::Black);
         lamp->setVisible(true);
+        lamp->SetState(QStringLiteral("off"), QStringLiteral("device not answering"));
     }
 }
 
@@ -365,14 +369,17 @@ void TMainForm::LedBlinkTimer() {
     for (HvLamp* lamp : {LED_Power, LED_APstatus}) {
         lamp->SetColor(HvLamp::Lime);
         lamp->setVisible(true);
+        lamp->SetState(QStringLiteral("on"));
     }
     const auto wireless = [](HvLamp* lamp, const QComboBox* mode) {
         if (mode->currentIndex() == 1) {
             lamp->SetColor(lamp->Color() == HvLamp::Black ? HvLamp::Lime : HvLamp::Black);
             lamp->setVisible(true);
+            lamp->SetState(QStringLiteral("blinking"));
         } else {
             lamp->SetColor(HvLamp::Black);
             lamp->setVisible(false);
+            lamp->SetState(QStringLiteral("off"), QStringLiteral("switched off on the device"));
         }
     };
     wireless(LED_24GLan, CB_Led2dot4G);
@@ -381,6 +388,7 @@ void TMainForm::LedBlinkTimer() {
         for (HvLamp* lamp : {LED_24GLan, LED_5GLan}) {
             lamp->SetColor(HvLamp::Black);
             lamp->setVisible(false);
+            lamp->SetState(QStringLiteral("off"), QStringLiteral("the device's address is not read yet"));
         }
     }
     if (!Blinking())

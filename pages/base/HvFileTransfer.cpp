@@ -1,5 +1,6 @@
 #include "HvFileTransfer.h"
 
+#include "HvAccessible.h"
 #include "HvDialogs.h"
 #include "HvInputChecks.h"
 #include "HvNetInterface.h"
@@ -142,6 +143,7 @@ void HvFileTransfer::ShowCancel() {
             box->insertWidget(index + 1, button, 0, Qt::AlignLeft);
             connect(button, &QPushButton::clicked, this, [this] { Cancel(); });
             cancelButton_ = button;
+            HvAccessible::AssignMnemonics(holder->window());
         }
     }
     if (cancelButton_) cancelButton_->setVisible(can);

@@ -65,17 +65,55 @@ Coverage Cover(const QString& days, const QString& timeFrame, bool overnight) {
 
 using namespace ScheduleWeek;
 
-ScheduleWeekGrid::ScheduleWeekGrid(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+ScheduleWeekGrid::ScheduleWeekGrid(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAccessibleName(QStringLiteral("Week schedule"));
+    setAccessibleDescription(Describe());
+}
 
 void ScheduleWeekGrid::SetLanes(std::vector<Lane> lanes) {
     lanes_ = std::move(lanes);
+    setAccessibleDescription(Describe());
     updateGeometry();
     update();
 }
 
 void ScheduleWeekGrid::SetActive(bool active) {
     active_ = active;
+    setAccessibleDescription(Describe());
     update();
+}
+
+QString ScheduleWeekGrid::Describe() const {
+    if (lanes_.empty()) return QStringLiteral("No enabled rule: every SSID is on all the time.");
+    QStringList lanes;
+    for (const Lane& lane : lanes_) {
+        if (!active_) {
+            lanes << lane.label;
+            continue;
+        }
+        QStringList times;
+        for (int d = 0; d < kDays; ++d) {
+            QStringList spans;
+            for (int m = 0; m < kDayMinutes;) {
+                if (!lane.on.test(std::size_t(d * kDayMinutes + m))) {
+                    ++m;
+                    continue;
+                }
+                const int from = m;
+                while (m < kDayMinutes && lane.on.test(std::size_t(d * kDayMinutes + m)))
+                    ++m;
+                spans << (from == 0 && m == kDayMinutes ? QStringLiteral("all day") : Clock(from) + u'-' + Clock(m));
+            }
+            if (!spans.isEmpty()) times << QString::fromLatin1(kDayNames[d]) + u' ' + spans.join(QStringLiteral(", "));
+        }
+        lanes << lane.label + QStringLiteral(" on ") +
+                     (times.isEmpty() ? QStringLiteral("never") : times.join(QStringLiteral("; ")));
+    }
+    if (!active_)
+        return QStringLiteral("The schedule is disabled: %1 on all the time.").arg(lanes.join(QStringLiteral(", ")));
+    return QStringLiteral("When each scheduled SSID is on, off at other times. %1.")
+        .arg(lanes.join(QStringLiteral(". ")));
 }
 
 bool ScheduleWeekGrid::IsOn(int lane, int day, int hour) const {

@@ -44,6 +44,8 @@ public:
     bool Active() const { return active_; }
     // Whether lane `lane` is on at some minute of that hour.
     bool IsOn(int lane, int day, int hour) const;
+    // What the whole grid shows, as its accessible description says it: each SSID's times by day.
+    QString Describe() const;
     // What the grid says about the hour under a point, as its tooltip shows it.
     QString DescribeAt(const QPoint& at) const;
 

@@ -33,6 +33,10 @@ HvTrafficChart::HvTrafficChart(QWidget* parent)
     FitAxes();
     auto* view = new QChartView(chart_, this);
     view->setRenderHint(QPainter::Antialiasing);
+    // The chart is read as one picture with its description, not as a scrollable view.
+    view->setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Traffic chart"));
+    setAccessibleDescription(Description());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -44,6 +48,22 @@ void HvTrafficChart::AddPoint(qint64 ms, const HvTrafficRate::Rates& rates) {
         if (series_[i]->count() > MaxPoints) series_[i]->removePoints(0, series_[i]->count() - MaxPoints);
     }
     FitAxes();
+    setAccessibleDescription(Description());
+}
+
+QString HvTrafficChart::Description() const {
+    const int points = int(series_[0]->count());
+    if (points == 0) return QStringLiteral("Packets and bytes per second, sent and received: no rate read yet.");
+    const auto last = [this](HvTraffic::Counter c) {
+        return QString::number(qRound64(series_[c]->at(series_[c]->count() - 1).y()));
+    };
+    const double span = series_[0]->at(points - 1).x() - series_[0]->at(0).x();
+    return QStringLiteral(
+               "Packets and bytes per second over the last %1 s. Now sending %2 packets/s (%3 B/s), "
+               "receiving %4 packets/s (%5 B/s).")
+        .arg(qRound(span))
+        .arg(last(HvTraffic::TxPackets), last(HvTraffic::TxBytes), last(HvTraffic::RxPackets),
+             last(HvTraffic::RxBytes));
 }
 
 void HvTrafficChart::FitAxes() {

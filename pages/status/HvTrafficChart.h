@@ -23,6 +23,9 @@ public:
     void AddPoint(qint64 ms, const HvTrafficRate::Rates& rates);
     const QLineSeries* Series(HvTraffic::Counter counter) const { return series_[counter]; }
 
+    // What the chart shows, as its accessible description says it.
+    QString Description() const;
+
 private:
     void FitAxes();
 

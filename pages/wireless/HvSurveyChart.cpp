@@ -52,6 +52,8 @@ HvSurveyChart::HvSurveyChart(QChartView* view) : view_(view) {
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setChart(new QChart);
     view_->chart()->setTitle(QStringLiteral("Networks per channel"));
+    view_->setAccessibleName(QStringLiteral("Networks per channel"));
+    view_->setAccessibleDescription(QStringLiteral("No site survey shown yet."));
 }
 
 double HvSurveyChart::SignalFraction(int dbm) { return std::clamp((dbm + 100) / 70.0, 0.0, 1.0); }
@@ -119,4 +121,21 @@ void HvSurveyChart::Show(const QTreeWidget* survey, const QStringList& channels,
     QChart* old = view_->chart();
     view_->setChart(chart);
     delete old;
+    view_->setAccessibleDescription(Description(channels, band));
+}
+
+QString HvSurveyChart::Description(const QStringList& channels, const QString& band) const {
+    QStringList heard;
+    for (const QString& label : channels) {
+        const Channel& c = channels_.at(label.toInt());
+        if (c.networks > 0)
+            heard << QStringLiteral("channel %1: %2 network%3, strongest %4 dBm")
+                         .arg(label)
+                         .arg(c.networks)
+                         .arg(c.networks == 1 ? "" : "s")
+                         .arg(c.strongest);
+    }
+    return QStringLiteral("Site survey of the %1 band, channel in use: %2. %3.")
+        .arg(band, inUse_.isEmpty() ? QStringLiteral("none") : inUse_,
+             heard.isEmpty() ? QStringLiteral("No network found") : heard.join(QStringLiteral("; ")));
 }

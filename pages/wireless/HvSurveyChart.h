@@ -32,6 +32,9 @@ public:
     static double SignalFraction(int dbm);
 
 private:
+    // What the chart shows, for a screen reader: the channels where networks were heard.
+    QString Description(const QStringList& channels, const QString& band) const;
+
     QChartView* view_;
     std::map<int, Channel> channels_;
     QString inUse_;

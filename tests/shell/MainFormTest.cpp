@@ -110,7 +110,11 @@ TEST_F(MainForm, StartsAgainstTheDeviceAndReadsItsValues) {
     EXPECT_TRUE(sawLime && sawBlack);
     EXPECT_FALSE(f.LED_24GLan->isHidden());
     EXPECT_TRUE(f.LED_5GLan->isHidden());
-    EXPECT_EQ(f.LED_5GLan->toolTip(), "5 GHz wireless lamp: off");
+    // The lamps say what they show, not each change of colour.
+    EXPECT_EQ(f.LED_24GLan->accessibleName(), "2.4 GHz: blinking");
+    EXPECT_EQ(f.LED_5GLan->accessibleName(), "5 GHz: off \u2014 switched off on the device");
+    EXPECT_EQ(f.LED_5GLan->toolTip(), f.LED_5GLan->accessibleName());
+    EXPECT_EQ(f.LED_Power->accessibleDescription(), "Power lamp on the access point's front panel, on.");
 }
 
 TEST_F(MainForm, WindowIsUpAtOnceAgainstASilentDeviceAndFillsInWhenItAnswers) {
@@ -210,7 +214,9 @@ TEST_F(MainForm, LampsGoBlackWhileTheDeviceIsSilentAndComeBack) {
     ASSERT_TRUE(WaitUntil([&] { return PollAnswered(); }, 10s));
     ASSERT_EQ(sim.Control("drop 1"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return AllLampsBlack(); }, 30s));
-    EXPECT_EQ(f.LED_Power->accessibleName(), "Power lamp: dark");
+    EXPECT_EQ(f.LED_Power->accessibleName(), "Power: off \u2014 device not answering");
+    EXPECT_EQ(f.LED_24GLan->accessibleDescription(),
+              "2.4 GHz lamp on the access point's front panel, off: device not answering.");
     EXPECT_FALSE(f.MainStatusBar->SimpleText().contains("Receive at"));
     ASSERT_EQ(sim.Control("drop 0"), "ok");
     EXPECT_TRUE(WaitUntil([&] { return PollAnswered(); }, 30s));
@@ -431,7 +437,8 @@ TEST_F(MainForm, MenuEnablesOnlyItemsWithAPage) {
     for (const char* enabled : {"Information1Click", "tSystem1Click", "SaveandActivate1Click", "About1Click"})
         EXPECT_TRUE(f.MenuAction(enabled)->isEnabled()) << enabled;
     EXPECT_FALSE(f.MenuAction("hWirelessBand1Click")->isEnabled());
-    EXPECT_EQ(f.MenuAction("LogSettings1Click")->text(), "Log Settings");
+    // The caption as shown, its access key aside.
+    EXPECT_EQ(f.MenuAction("LogSettings1Click")->iconText(), "Log Settings");
 }
 
 TEST_F(MainForm, SystemSettingsWriteOnlyTheirOwnVariable) {

@@ -112,8 +112,16 @@ TEST_F(SchedulingTest, OpensWithTheRulesAndTheirWeek) {
     for (const auto& h : hours)
         EXPECT_EQ(grid->IsOn(h.lane, h.day, h.hour), h.on) << h.lane << " " << h.day << " " << h.hour;
 
+    EXPECT_EQ(grid->accessibleDescription(), "The schedule is disabled: " + grid->Lanes()[0].label + ", " +
+                                                 grid->Lanes()[1].label + " on all the time.");
+
     Choose(Find<QComboBox>(page, "CBox_ScheduleStatus"), "Enable");
     EXPECT_TRUE(grid->Active());
+    // What the grid shows, as a screen reader says it: the overnight rule split at midnight.
+    const QString week = grid->accessibleDescription();
+    EXPECT_TRUE(week.contains("Primary SSID (tarvo) on Mon 22:00-24:00; Tue 00:00-06:00, 22:00-24:00;"))
+        << week.toStdString();
+    EXPECT_TRUE(week.contains(grid->Lanes()[1].label + " on Sun all day; Sat all day")) << week.toStdString();
     // A rule switched off in the list leaves the grid at once.
     list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(grid->Lanes().size(), 1u);

@@ -136,6 +136,7 @@ TEST_F(StatisticsTest, AutoRefreshChartsRatesThroughAWrap) {
     auto* chart = Find<HvTrafficChart>(page, "TrafficChart");
     const QLineSeries* rx = chart->Series(HvTraffic::RxPackets);
     EXPECT_EQ(rx->count(), 0);
+    EXPECT_EQ(chart->accessibleDescription(), "Packets and bytes per second, sent and received: no rate read yet.");
     // The chart keeps its last points only: new points show as a later time.
     auto last = [&] { return rx->count() == 0 ? -1.0 : rx->at(rx->count() - 1).x(); };
     Find<QCheckBox>(page, "Ckb_AutoRefresh")->setChecked(true);
@@ -164,6 +165,10 @@ TEST_F(StatisticsTest, AutoRefreshChartsRatesThroughAWrap) {
         EXPECT_GE(p.y(), 0);
         EXPECT_LT(p.y(), 1e6) << "at " << p.x();
     }
+    // A screen reader hears the latest rates the chart draws.
+    const QString received = QString::number(qRound64(rx->at(rx->count() - 1).y()));
+    EXPECT_TRUE(chart->accessibleDescription().contains("receiving " + received + " packets/s"))
+        << chart->accessibleDescription().toStdString();
     EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
 }
 

@@ -39,10 +39,15 @@ set(gzipped ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/changelog)
 foreach(page ${man_pages})
   list(APPEND gzipped ${CMAKE_CURRENT_SOURCE_DIR}/packaging/man/${page})
 endforeach()
+# Each is written under a name of its own and renamed, so that two packagings at once (the
+# package tests) never read one half written.
 install(CODE "
   foreach(f ${gzipped})
     get_filename_component(name \${f} NAME)
-    execute_process(COMMAND gzip -9nc \${f} OUTPUT_FILE ${staged}/\${name}.gz COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND mktemp ${staged}/\${name}.XXXXXX OUTPUT_VARIABLE part OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND gzip -9nc \${f} OUTPUT_FILE \${part} COMMAND_ERROR_IS_FATAL ANY)
+    file(RENAME \${part} ${staged}/\${name}.gz)
   endforeach()
 " ALL_COMPONENTS)
 install(FILES ${staged}/tarvo-module.1.gz ${staged}/tarvo-snmp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -62,7 +67,10 @@ set(unit_in ${CMAKE_CURRENT_SOURCE_DIR}/packaging/systemd/tarvo-tftpd.service.in
 set(unit_out ${staged}/tarvo-tftpd.service)
 install(CODE "
   set(BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-  configure_file(\"${unit_in}\" \"${unit_out}\" @ONLY)
+  execute_process(COMMAND mktemp ${unit_out}.XXXXXX OUTPUT_VARIABLE part OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  configure_file(\"${unit_in}\" \"\${part}\" @ONLY)
+  file(RENAME \"\${part}\" \"${unit_out}\")
 ")
 install(FILES ${unit_out} packaging/systemd/tarvo-tftpd.socket DESTINATION lib/systemd/system)
 

@@ -42,8 +42,13 @@ public:
                 [this, handler] { Guard([this, handler] { (static_cast<Page*>(this)->*handler)(); }); });
     }
 
+    // A label whose text is markup of the page's own making carries this property (true);
+    // every other label of a page shows its text as plain text, whatever the device sent.
+    static constexpr const char* RichTextProperty = "hvRichText";
+
 protected:
     HvPage(QWidget* parent, const char* objectName, const QString& title);
+    void showEvent(QShowEvent* event) override;
 
     // Stacks the parts top to bottom with the status line under them.
     void SetBody(std::initializer_list<QLayout*> parts);
@@ -53,4 +58,7 @@ protected:
     // (MVT_FMV, MVT_UMV) have one key column unless keyCount says otherwise.
     std::unique_ptr<HvSNMPRequest2Edits> NewRequest(const HvSNMPVarDef* defs, std::uint8_t itemType, bool synchronous,
                                                     int keyCount = -1);
+
+private:
+    void MakeLabelsPlain();
 };

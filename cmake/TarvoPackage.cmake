@@ -13,6 +13,8 @@ set(sim_doc ${CMAKE_INSTALL_DATADIR}/doc/tarvo-sim)
 set(staged ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS tarvo-module tarvo-snmp tarvo-tftpd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The module itself, which the launcher bin/tarvo-module starts with the station's switches.
+install(TARGETS tarvo-module-bin RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarvo)
 install(FILES ${message_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvo/errmsg)
 install(FILES packaging/tarvo-module.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/tarvo-module.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

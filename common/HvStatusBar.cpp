@@ -1,5 +1,7 @@
 #include "HvStatusBar.h"
 
+#include "HvDialogs.h"
+
 #include <QPainter>
 
 HvStatusText::HvStatusText(QWidget* parent) : QWidget(parent) {
@@ -18,7 +20,7 @@ void HvStatusText::setText(const QString& text) {
     const qreal before = X(int(same));
     text_ = text;
     LayOut();
-    setToolTip(text);
+    setToolTip(HvDialogs::PlainToolTip(text));
     setAccessibleName(text);
     // Painted at once: a deferred update would cost the idle main window an extra pass of the
     // event loop at every poll, and a line written just before a page waits on the device is
@@ -81,6 +83,7 @@ QString HvStatusBar::SimpleText() const { return simpleLabel_->text(); }
 
 QLabel* HvStatusBar::AddPanel(int width) {
     auto* panel = new QLabel(this);
+    panel->setTextFormat(Qt::PlainText);
     panel->setObjectName(QStringLiteral("Panel%1").arg(panels_.size()));
     panel->setFrameShape(QFrame::StyledPanel);
     if (width > 0) panel->setFixedWidth(width);

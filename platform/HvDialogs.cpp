@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTextDocument>
 
 namespace {
 
@@ -12,6 +13,7 @@ public:
     Answer ShowMessage(QWidget* parent, const QString& caption, const QString& text, Buttons buttons) override {
         QMessageBox box(buttons == OkCancel ? QMessageBox::Question : QMessageBox::Warning, caption, text,
                         buttons == OkCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::Ok);
         return box.exec() == QMessageBox::Ok ? AnswerOk : AnswerCancel;
     }
@@ -36,9 +38,13 @@ HvDialogs& HvDialogs::Current() { return installed ? *installed : production; }
 void HvDialogs::Install(HvDialogs* dialogs) { installed = dialogs; }
 
 QString HvDialogs::ProgramFileName() {
-    QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QFileInfo(path).fileName();
+    // The name the program was started by: the module runs as libexec's tarvo-module-bin, but
+    // the station (through the launcher) started tarvo-module.
+    if (QCoreApplication::instance()) {
+        const QString started = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+        return started.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : started;
+    }
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).fileName();
 }
 
 void HvDialogs::Message(QWidget* parent, const QString& caption, const QString& text) {
@@ -52,3 +58,7 @@ bool HvDialogs::Confirm(QWidget* parent, const QString& caption, const QString& 
 void HvDialogs::FrameworkMessage(QWidget* parent, const QString& text) { Message(parent, ProgramFileName(), text); }
 
 void HvDialogs::InputBeep() { Current().Beep(1000, 200); }
+
+QString HvDialogs::PlainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}

@@ -13,7 +13,8 @@ public:
 
     virtual ~HvDialogs() = default;
 
-    // Modal message box; OK-only boxes always answer AnswerOk.
+    // Modal message box; OK-only boxes always answer AnswerOk. The text is plain text: what
+    // it quotes from the device or a file name never turns into markup or a link.
     virtual Answer ShowMessage(QWidget* parent, const QString& caption, const QString& text, Buttons buttons) = 0;
     // Empty result = the user cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
@@ -27,7 +28,8 @@ public:
     // Not owned; nullptr puts the production implementation back.
     static void Install(HvDialogs* dialogs);
 
-    // Caption of the boxes the framework raises: the executable's file name without folder.
+    // Caption of the boxes the framework raises: the file name, without folder, the program
+    // was started by.
     static QString ProgramFileName();
 
     // Shorthands through Current().
@@ -35,4 +37,8 @@ public:
     static bool Confirm(QWidget* parent, const QString& caption, const QString& text);
     static void FrameworkMessage(QWidget* parent, const QString& text);
     static void InputBeep();
+
+    // Text for a tool tip that shows it as it is: Qt takes a tip that looks like markup for
+    // markup, and device values, files and file names are never meant as such.
+    static QString PlainToolTip(const QString& text);
 };

@@ -5,7 +5,8 @@
 namespace HvProgramDirs {
 
 // The message files: "errmsg/" beside the program (a build tree, or a folder installed as
-// one piece), else the package's "share/tarvo/errmsg/" beside its "bin/". Ends with "/".
+// one piece), else the package's "share/tarvo/errmsg/" beside its "bin/" or its
+// "libexec/", where the module itself is. Ends with "/".
 QString MessageDirectory();
 
 }  // namespace HvProgramDirs

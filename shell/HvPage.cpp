@@ -7,6 +7,7 @@
 #include "HvStatusBar.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,11 +44,25 @@ void HvPage::SetBody(std::initializer_list<QLayout*> parts) {
     for (QLayout* part : parts)
         layout->addLayout(part);
     layout->addWidget(StatusBar);
+    MakeLabelsPlain();
 }
 
 void HvPage::UseFormStatusBar(HvStatusBar* formStatusBar) {
     delete StatusBar;
     StatusBar = formStatusBar;
+    MakeLabelsPlain();
+}
+
+// Once the page's controls exist (its form or body is set), and again when it shows, for
+// labels made since.
+void HvPage::MakeLabelsPlain() {
+    for (QLabel* label : findChildren<QLabel*>())
+        if (!label->property(RichTextProperty).toBool()) label->setTextFormat(Qt::PlainText);
+}
+
+void HvPage::showEvent(QShowEvent* event) {
+    MakeLabelsPlain();
+    QDialog::showEvent(event);
 }
 
 void HvPage::ShowError(const HvException& e) { StatusBar->SetSimpleText(QString::fromStdString(e.Text())); }

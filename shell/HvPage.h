@@ -45,8 +45,13 @@ public:
                 [this, handler] { Guard([this, handler] { (static_cast<Page*>(this)->*handler)(); }); });
     }
 
+    // A label whose text is markup of the page's own making carries this property (true);
+    // every other label of a page shows its text as plain text, whatever the device sent.
+    static constexpr const char* RichTextProperty = "hvRichText";
+
 protected:
     HvPage(QWidget* parent, const char* objectName, const QString& title);
+    void showEvent(QShowEvent* event) override;
 
     void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -62,4 +67,5 @@ protected:
 
 private:
     bool prepared_ = false;
+    void MakeLabelsPlain();
 };

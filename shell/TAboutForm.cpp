@@ -4,11 +4,15 @@
 #include "ui_TAboutForm.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 
 TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::AboutForm>()) {
     ui_->setupUi(this);
+    // Plain text, as on every page.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     QFont title = ui_->Label1->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.3);

@@ -1,17 +1,23 @@
 // tarvo-module: the management module a network-management station starts for one access
 // point, e.g. tarvo-module /I192.168.0.50 /Rpublic /Wprivate /v1
+#include "HvDialogs.h"
 #include "HvLaunchParams.h"
 #include "ModulePages.h"
 #include "TMainForm.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 const char* kUsage =
@@ -30,13 +36,56 @@ const char* kUsage =
     "The registry file is $TARVO_REGISTRY (default /etc/tarvo/registry.ini).\n"
     "Diagnostics: QT_LOGGING_RULES=\"tarvo.*.debug=true\" writes the SNMP requests, the TFTP\n"
     "sessions and the start-up settings to standard error.\n";
+const char kHanded[] = "--arguments-from-fd=";
+
+// The switches as the launcher hands them on: NUL-terminated texts in an inherited file,
+// read once and closed. False when the file cannot be read.
+bool ReadHandedArguments(const char* fdText, std::vector<std::string>& arguments) {
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(fdText, &end, 10);
+    if (errno != 0 || end == fdText || *end != '\0' || fd < 0 || fd > INT_MAX) return false;
+    std::string all;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(int(fd), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(int(fd));
+            return false;
+        }
+        if (n == 0) break;
+        all.append(buffer, size_t(n));
+    }
+    close(int(fd));
+    for (size_t at = 0; at < all.size();) {
+        const size_t nul = all.find('\0', at);
+        const size_t stop = nul == std::string::npos ? all.size() : nul;
+        arguments.push_back(all.substr(at, stop - at));
+        at = stop + 1;
+    }
+    explicit_bzero(all.data(), all.size());
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     // Communities and passwords leave ps and /proc/<pid>/cmdline before anything else runs:
-    // the program goes on with copies of its arguments.
+    // the program goes on with copies of its arguments. Started through the launcher, they
+    // never were on this program's command line.
     std::vector<std::string> copies(argv, argv + argc);
     HvLaunchParams::WipeArguments(argc, argv);
+    if (argc == 2 && copies[1].rfind(kHanded, 0) == 0) {
+        const std::string fdText = copies[1].substr(sizeof kHanded - 1);
+        copies.resize(1);
+        if (!ReadHandedArguments(fdText.c_str(), copies)) {
+            std::fprintf(stderr, "tarvo-module: cannot read the switches handed on: %s\n", std::strerror(errno));
+            return 1;
+        }
+        argc = int(copies.size());
+        // ps, top and killall know the module by the name the station started.
+        prctl(PR_SET_NAME, "tarvo-module", 0, 0, 0);
+    }
     std::vector<char*> copyPointers;
     for (std::string& copy : copies)
         copyPointers.push_back(copy.data());
@@ -64,7 +113,7 @@ int main(int argc, char** argv) {
         form.show();
         return app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("TarvoModule"), QString::fromLocal8Bit(e.what()));
+        HvDialogs::Message(nullptr, QStringLiteral("TarvoModule"), QString::fromLocal8Bit(e.what()));
         return 1;
     }
 }

@@ -454,7 +454,7 @@ void TFM_VlanSetting::RebuildGrid() {
     for (int c = 0; c < int(listed.size()); ++c) {
         const HvTableRow row(*table_, *listed[std::size_t(c)]);
         auto* header = new QTableWidgetItem(row[dot11GroupVlanListVid]);
-        header->setToolTip(row[dot11GroupVlanListName]);
+        header->setToolTip(HvDialogs::PlainToolTip(row[dot11GroupVlanListName]));
         grid->setHorizontalHeaderItem(c, header);
         for (int r = 0; r < int(std::size(kShownPorts)); ++r) {
             const int membership = MembershipOf(row[dot11GroupVlanListMgmt + kShownPorts[r]]);

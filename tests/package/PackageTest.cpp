@@ -117,7 +117,7 @@ TEST_F(PackageTest, InstallsIntoAScratchRootSetsUpThePortAndRemovesCleanly) {
     Dpkg("--install", p.tarvo);
 
     for (const char* f :
-         {"/usr/bin/tarvo-module", "/usr/bin/tarvo-snmp", "/usr/bin/tarvo-tftpd",
+         {"/usr/bin/tarvo-module", "/usr/libexec/tarvo/tarvo-module-bin", "/usr/bin/tarvo-snmp", "/usr/bin/tarvo-tftpd",
           "/usr/share/tarvo/errmsg/snmpclass.err", "/usr/share/tarvo/errmsg/snmp.msg",
           "/usr/share/applications/tarvo-module.desktop", "/usr/share/icons/hicolor/scalable/apps/tarvo-module.svg",
           "/usr/share/man/man1/tarvo-module.1.gz", "/usr/share/man/man1/tarvo-snmp.1.gz",
@@ -139,6 +139,7 @@ TEST_F(PackageTest, InstallsIntoAScratchRootSetsUpThePortAndRemovesCleanly) {
     EXPECT_NE(Command({"/usr/sbin/getcap", root + "/usr/bin/tarvo-tftpd"}).find("cap_net_bind_service=ep"),
               std::string::npos);
 
+    // The launcher hands the switch to the module beside it in the package.
     EXPECT_NE(Command({root + "/usr/bin/tarvo-module", "--version"}).find("tarvo-module 0.1.0"), std::string::npos);
     // The installed tarvo-snmp reads the installed message files: a text changed there shows.
     const std::string messages = root + "/usr/share/tarvo/errmsg/snmpclass.err";

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -503,23 +504,38 @@ TEST_F(MainForm, WindowAndPagesRender) {
     }
 }
 
-TEST(ModuleProcess, ArgumentsLeaveTheCommandLine) {
+// The station's switches never reach the module's own command line: the launcher the station
+// starts clears them at once and hands them on, and the module runs with them (its start-up
+// log names the agent and the port they and the ".cfg" chose).
+TEST(ModuleProcess, ArgumentsNeverReachTheModulesCommandLine) {
     SimPeer sim;
     ASSERT_TRUE(sim.Up());
     ModuleHome home(sim.Port());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "tarvo.shell.debug=true");
     tarvo::test::ChildProcess module(
         {tarvo::test::BinDir() + "/tarvo-module", "/I127.0.0.1", "/Rrdcomm", "/Wsecret-write-community", "/v1"});
-    const std::string cmdline = "/proc/" + std::to_string(module.Pid()) + "/cmdline";
+    qunsetenv("QT_LOGGING_RULES");
+    const std::string proc = "/proc/" + std::to_string(module.Pid());
+    const std::filesystem::path real =
+        std::filesystem::canonical(tarvo::test::BinDir() + "/../libexec/tarvo/tarvo-module-bin");
+    const std::string started = "agent 127.0.0.1 port " + std::to_string(sim.Port()) + ", version 1";
+    int reads = 0;
+    bool leaked = false;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const std::string text = tarvo::test::ReadFile(cmdline);
-            return module.Running() && text.find("tarvo-module") != std::string::npos &&
-                   text.find("secret-write-community") == std::string::npos && text.find("/I127") == std::string::npos;
+            std::error_code error;
+            if (std::filesystem::read_symlink(proc + "/exe", error) == real && !error) {
+                ++reads;
+                leaked |= tarvo::test::ReadFile(proc + "/cmdline").find("secret-write-community") != std::string::npos;
+            }
+            return module.Output().find(started) != std::string::npos || !module.Running();
         },
         20s))
         << module.Output();
-    EXPECT_TRUE(module.Running());
+    EXPECT_TRUE(module.Running()) << module.Output();
+    EXPECT_GT(reads, 0);
+    EXPECT_FALSE(leaked);
 }
 }  // namespace
 

@@ -5,9 +5,11 @@
 # Xvfb display inside a private D-Bus session, with its own accessibility bus:
 #
 #   /usr/bin/python3 atspi_pages.py build/tests/pages_atspi_driver
+import ctypes
 import os
 import select
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -186,6 +188,11 @@ def described(window, names):
     return problems
 
 
+def die_with_this_script():
+    """Ends a child with the script, however the script ends (prctl PR_SET_PDEATHSIG)."""
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)
+
+
 def display_in_use(number):
     """A lock file, or an X server answering on the abstract socket, which other network
     namespaces' servers share while their lock files are out of sight."""
@@ -209,7 +216,8 @@ def start_xvfb():
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0",
                                  "1280x1024x24", "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                preexec_fn=die_with_this_script)
         os.close(write_end)
         # The number comes, ending in a newline, when the server listens; nothing comes when it
         # gave up. The pipe stays open until the whole line is in: the server ends on a write
@@ -249,7 +257,7 @@ def main():
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                QT_ACCESSIBILITY="1")
     driver = subprocess.Popen([sys.argv[1]], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              bufsize=0)
+                              bufsize=0, preexec_fn=die_with_this_script)
     failures, pages = [], 0
     try:
         Atspi.init()

@@ -11,7 +11,7 @@ if(NOT TARVO_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   return()
 endif()
 
-file(WRITE ${CMAKE_BINARY_DIR}/tarvo_pch.cpp "// The precompiled headers' own translation unit.\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tarvo_pch.cpp CONTENT "// The precompiled headers' own translation unit.\n")
 add_library(tarvo_pch STATIC ${CMAKE_BINARY_DIR}/tarvo_pch.cpp)
 set_target_properties(tarvo_pch PROPERTIES AUTOMOC OFF)
 target_link_libraries(tarvo_pch PRIVATE Qt6::Core)

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -147,6 +148,8 @@ void HvPageWait::ShowNote(Frame& frame) {
         });
         frame.note = note;
         frame.text = text;
+        // The wait cursor says nothing can be clicked; now Cancel can.
+        if (QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
     }
     frame.text->setText(NoteText(frame.peer, frame.clock.elapsed()));
     frame.note->setAccessibleName(frame.text->text());

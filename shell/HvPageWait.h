@@ -3,8 +3,9 @@
 // windows repaint, the window system gets its answers, timers fire and asynchronous replies
 // arrive. User input to every window is dropped meanwhile (a page's handler must not start
 // again under itself), except for the note that, after NoteDelayMs, tells what the page
-// waits for and offers Cancel, and for a message box that opened during the wait. Cancel ends the wait as a time-out does. A page closed
-// while it waits gets nothing more: its waits end at once until it is shown again.
+// waits for and offers Cancel, and for a message box that opened during the wait. Cancel
+// ends the wait as a time-out does. A page closed while it waits gets nothing more: its
+// waits end at once until it is shown again.
 #include "HvSnmpWait.h"
 
 #include <QObject>

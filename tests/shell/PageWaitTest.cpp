@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +102,8 @@ TEST_F(PageWaitTest, TheNoteNamesTheDeviceAndCancelFailsAsATimeOut) {
         if (!note || note == last || !note->isVisible()) return;
         last = note;
         EXPECT_TRUE(page->rect().contains(note->geometry()));
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
         notes.push_back(note->findChild<QWidget*>(QStringLiteral("WaitNoteText"))->property("text").toString());
         QTest::mouseClick(note->findChild<QPushButton*>(QStringLiteral("WaitNoteCancel")), Qt::LeftButton);
     });

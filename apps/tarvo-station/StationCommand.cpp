@@ -30,9 +30,11 @@ int Protocol(const std::string& option, const std::string& text,
 const char* StationCommand::Usage() {
     return "Usage: tarvo-station scan RANGE... [options]\n"
            "       tarvo-station list\n"
+           "       tarvo-station\n"
            "Finds the Tarvo access points in the ranges and prints one line per device, in address\n"
            "order: address, name, model, firmware, MAC address (12 hex digits), uptime, separated\n"
-           "by tabs. 'list' prints the fleet kept with --add.\n"
+           "by tabs. 'list' prints the fleet kept with --add. Without a command, the station's\n"
+           "window shows the fleet, polled every 10 seconds.\n"
            "\n"
            "Ranges: A.B.C.D/BITS (at most a /20, 4096 addresses), A.B.C.D-A.B.C.D (at most 4096),\n"
            "  single addresses and host names.\n"
@@ -70,7 +72,10 @@ StationCommand StationCommand::Parse(const std::vector<std::string>& args, std::
         if (i + 1 >= args.size()) throw std::invalid_argument("option " + option + " needs a value");
         return args[++i];
     };
-    if (args.empty()) throw std::invalid_argument("a command is needed: scan or list");
+    if (args.empty()) {
+        c.Command = Kind::Window;
+        return c;
+    }
     for (const std::string& a : args) {
         if (a == "-h" || a == "--help") {
             c.Help = true;

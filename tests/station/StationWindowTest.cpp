@@ -215,4 +215,27 @@ TEST(StationWindowTest, DevicesAddedRenamedAndRemovedByHandReachTheFleetFile) {
     EXPECT_EQ(ReadFile(w.home_.File("tarvo-station/fleet")).find("rdcomm"), std::string::npos);
 }
 
+// A fleet of fifty, two of them silent; scripts/demo --shots keeps the picture.
+TEST(StationWindowTest, ShotOfAFleetOfFifty) {
+    FleetPeer fleet(50);
+    ASSERT_TRUE(fleet.Up()) << fleet.Output();
+    for (int k : {7, 31})
+        ASSERT_EQ(fleet.Control("fault " + fleet.Address(k).toStdString() + " silent"), "ok 1\n");
+    StationWindow w(fleet, Entries(fleet, 1, 50, QStringLiteral("v2c community #1")));
+    w.form->resize(1200, 860);
+    w.form->show();
+    HvFleetModel& m = w.Model();
+    const auto count = [&](HvFleetModel::Status s) {
+        int n = 0;
+        for (int r = 0; r < m.rowCount(); ++r)
+            n += m.StatusOf(r) == s;
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] { return count(HvFleetModel::Status::Answering) == 48 && count(HvFleetModel::Status::Silent) == 2; }, 30s));
+    w.form->findChild<QTableView*>("FleetView")->resizeColumnsToContents();
+    const QString shots = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) EXPECT_TRUE(w.form->grab().save(shots + "/station-fleet.png"));
+}
+
 }  // namespace

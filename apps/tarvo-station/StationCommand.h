@@ -4,7 +4,7 @@
 //                 [-t SECONDS] [-r RETRIES] [--all] [--add] [-v 1|2c] [-c COMMUNITY]...
 //                 [-v 3 -u USER [-l LEVEL] [-a AUTH] [-A PASSWORD] [-x PRIV] [-X PASSWORD]]...
 //   tarvo-station list
-//   tarvo-station            (the window)
+//   tarvo-station [--port N]   (the window)
 // Parse raises std::invalid_argument with a message naming the bad text, never a secret.
 #include "HvDiscovery.h"
 

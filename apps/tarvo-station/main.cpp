@@ -112,7 +112,7 @@ int Scan(const StationCommand& command) {
     return found.empty() ? kNothingFound : 0;
 }
 
-int Window(int argc, char** argv) {
+int Window(const StationCommand& command, int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::cerr << "tarvo-station: no display for the window; 'scan' and 'list' work without one\n";
@@ -126,6 +126,7 @@ int Window(int argc, char** argv) {
         return kFailed;
     }
     TStationForm form(fleet);
+    form.Model()->SetPort(command.Settings.Port);
     form.show();
     form.Start();
     return QApplication::exec();
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
         std::cout << "tarvo-station " << TARVO_VERSION << "\n";
         return 0;
     }
-    if (command.Command == StationCommand::Kind::Window) return Window(argc, argv);
+    if (command.Command == StationCommand::Kind::Window) return Window(command, argc, argv);
     QCoreApplication app(argc, argv);
     return command.Command == StationCommand::Kind::List ? List() : Scan(command);
 }

@@ -633,6 +633,18 @@ TEST(StationCommandTest, CtrlCEndsAScanWithWhatItFound) {
         << p.Output();
 }
 
+TEST(StationCommandTest, TheWindowTakesOnlyThePort) {
+    for (const auto& [args, named] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--port", "70000"}, "\"70000\""},
+             {{"--port"}, "--port needs a value"},
+             {{"--port", "1161", "--rate", "5"}, "\"--rate\""}}) {
+        SCOPED_TRACE(named);
+        const StationRun r = Station(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+    }
+}
+
 TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {
     QUdpSocket agent;  // would see any request sent to 127.0.0.1
     ASSERT_TRUE(agent.bind(QHostAddress::LocalHost, 0));

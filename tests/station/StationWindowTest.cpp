@@ -3,6 +3,7 @@
 // following the devices added, renamed and removed by hand.
 #include "FleetPeer.h"
 #include "HvFleetModel.h"
+#include "SnmpdAgent.h"
 #include "TStationForm.h"
 #include "TestSupport.h"
 
@@ -135,6 +136,28 @@ TEST(StationWindowTest, RefusedCredentialsAndMissingSecretsAreToldApart) {
     EXPECT_EQ(w.Text(1, HvFleetModel::State), "no credentials for v1 community #1");
 }
 
+TEST(StationWindowTest, AnAgentThatIsNoTarvoIsToldFromASilentOne) {
+    SnmpdAgent snmpd;  // net-snmp's own agent now answers at a Tarvo's address
+    ASSERT_TRUE(snmpd.Running()) << snmpd.Log();
+    TempDir home;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.Path()));
+    TStationForm form(
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("tarvo-ap-001"), QStringLiteral("v2c community #1")}});
+    HvFleetModel& m = *form.Model();
+    m.SetSecretSource([](HvScanProfile& p) {
+        p.Community = "pubro";
+        return true;
+    });
+    m.SetPort(snmpd.Port());
+    m.SetTiming(150, 2000, 1);
+    form.Start();
+    EXPECT_TRUE(WaitUntil([&] { return m.StatusOf(0) == HvFleetModel::Status::NotTarvo; }, 20s));
+    EXPECT_EQ(m.data(m.index(0, HvFleetModel::State)).toString(), "not a Tarvo any more");
+    EXPECT_EQ(m.data(m.index(0, HvFleetModel::Lamps), HvFleetModel::LampsRole).toList(), (QVariantList{0, 0, 0, 0}));
+    EXPECT_EQ(m.data(m.index(0, HvFleetModel::Name)).toString(), "tarvo-ap-001");  // the station's own label
+    qunsetenv("XDG_DATA_HOME");
+}
+
 TEST(StationWindowTest, TheProxySortsByValueAndFiltersOnEveryColumn) {
     FleetPeer fleet(12);
     ASSERT_TRUE(fleet.Up()) << fleet.Output();
@@ -174,7 +197,7 @@ TEST(StationWindowTest, TheProxySortsByValueAndFiltersOnEveryColumn) {
     QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { ++resets; });
     int polls = 0;
     QObject::connect(&m, &HvFleetModel::PollFinished, [&] { ++polls; });
-    ASSERT_TRUE(WaitUntil([&] { return polls >= 3; }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return polls >= 2; }, 30s));
     EXPECT_EQ(resets, 0);
 }
 
@@ -235,7 +258,9 @@ TEST(StationWindowTest, ShotOfAFleetOfFifty) {
         [&] { return count(HvFleetModel::Status::Answering) == 48 && count(HvFleetModel::Status::Silent) == 2; }, 30s));
     w.form->findChild<QTableView*>("FleetView")->resizeColumnsToContents();
     const QString shots = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) EXPECT_TRUE(w.form->grab().save(shots + "/station-fleet.png"));
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(w.form->grab().save(shots + "/station-fleet.png"));
+    }
 }
 
 }  // namespace

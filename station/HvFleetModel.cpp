@@ -37,7 +37,7 @@ void HvFleetModel::SetFleet(const std::vector<HvFleetEntry>& fleet) {
     endResetModel();
 }
 
-const std::vector<HvFleetEntry> HvFleetModel::Fleet() const {
+std::vector<HvFleetEntry> HvFleetModel::Fleet() const {
     std::vector<HvFleetEntry> out;
     for (const Row& r : rows_)
         out.push_back(r.entry);

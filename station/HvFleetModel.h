@@ -33,7 +33,7 @@ public:
     ~HvFleetModel() override;
 
     void SetFleet(const std::vector<HvFleetEntry>& fleet);
-    const std::vector<HvFleetEntry> Fleet() const;
+    std::vector<HvFleetEntry> Fleet() const;
     void SetSecretSource(SecretSource source) { secrets_ = std::move(source); }
     // Polling: every `intervalMs` (10 s), `port` and the time-out of one try.
     void SetTiming(int intervalMs, int timeoutMs, int retries);

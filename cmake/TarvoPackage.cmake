@@ -1,5 +1,5 @@
 # Installation in the Debian places, and the two .deb files built from it (cpack): tarvo (the
-# module, tarvo-snmp, tarvo-tftpd) and tarvo-sim (the simulated access point).
+# module, tarvo-snmp, tarvo-tftpd, tarvo-station) and tarvo-sim (the simulated access point).
 #   cmake --install build                 everything under the prefix, the settings file in
 #                                         /etc/tarvo (the module reads it there)
 #   cpack --config build/CPackConfig.cmake   tarvo_<version>_<arch>.deb and
@@ -12,7 +12,7 @@ set(doc ${CMAKE_INSTALL_DATADIR}/doc/tarvo)
 set(sim_doc ${CMAKE_INSTALL_DATADIR}/doc/tarvo-sim)
 set(staged ${CMAKE_BINARY_DIR}/packaging)
 
-install(TARGETS tarvo-module tarvo-snmp tarvo-tftpd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tarvo-module tarvo-snmp tarvo-tftpd tarvo-station RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The module itself, which the launcher bin/tarvo-module starts with the station's switches.
 install(TARGETS tarvo-module-bin RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarvo)
 install(FILES ${message_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvo/errmsg)
@@ -36,7 +36,7 @@ endif()
 
 # Man pages, changelog and copyright the way Debian ships them: compressed without a time
 # stamp, made when installing so that no build target has to produce them.
-set(man_pages tarvo-module.1 tarvo-snmp.1 tarvo-tftpd.8 tarvo-sim.1)
+set(man_pages tarvo-module.1 tarvo-snmp.1 tarvo-station.1 tarvo-tftpd.8 tarvo-sim.1)
 set(gzipped ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/changelog)
 foreach(page ${man_pages})
   list(APPEND gzipped ${CMAKE_CURRENT_SOURCE_DIR}/packaging/man/${page})
@@ -52,7 +52,7 @@ install(CODE "
     file(RENAME \${part} ${staged}/\${name}.gz)
   endforeach()
 " ALL_COMPONENTS)
-install(FILES ${staged}/tarvo-module.1.gz ${staged}/tarvo-snmp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${staged}/tarvo-module.1.gz ${staged}/tarvo-snmp.1.gz ${staged}/tarvo-station.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${staged}/tarvo-tftpd.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 install(FILES ${staged}/changelog.gz packaging/debian/copyright DESTINATION ${doc})
 install(FILES ${staged}/tarvo-sim.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tarvo-sim)
@@ -96,7 +96,8 @@ A network-management station starts one module per access point. The
 module talks SNMP to the device, shows and changes its settings, and moves
 files over TFTP through tarvo-tftpd, the TFTP service on UDP port 69 that
 every running module shares. tarvo-snmp runs the same SNMP requests from
-the command line.")
+the command line; tarvo-station finds the access points on a network and
+watches the fleet they make up.")
 # setcap for the maintainer script.
 set(CPACK_DEBIAN_TARVO_PACKAGE_DEPENDS "libcap2-bin")
 set(CPACK_DEBIAN_TARVO-SIM_PACKAGE_NAME tarvo-sim)

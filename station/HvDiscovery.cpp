@@ -14,13 +14,14 @@
 namespace {
 
 // The system group, then what the Information and Device Information pages show from the
-// private MIB: firmware version and MAC address.
+// private MIB: firmware version and MAC address, and the modes of the two wireless lamps.
 const std::vector<std::string> kSystem = {"1.3.6.1.2.1.1.2.0", "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.1.0",
                                           "1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.3.0"};
-const std::vector<std::string> kPrivate = {"1.3.6.1.4.1.171.10.37.35.5.1.1.0",
-                                           "1.3.6.1.4.1.171.10.37.35.2.1.1.1.1.5.1"};
+const std::vector<std::string> kPrivate = {"1.3.6.1.4.1.171.10.37.35.5.1.1.0", "1.3.6.1.4.1.171.10.37.35.2.1.1.1.1.5.1",
+                                           "1.3.6.1.4.1.171.10.37.35.5.1.2.1.1.6.1",
+                                           "1.3.6.1.4.1.171.10.37.35.5.1.2.1.1.7.1"};
 enum { ObjectId, Name, Description, Location, UpTime };
-enum { Firmware, Mac };
+enum { Firmware, Mac, Lamp24, Lamp5 };
 constexpr int kNoSuchName = 2;
 
 // Packets allowed at once after a pause: a tenth of a second's worth.
@@ -174,6 +175,13 @@ std::vector<HvFoundAgent> HvDiscovery::Found() const {
     std::vector<HvFoundAgent> out;
     for (const Target& t : targets_)
         if (t.done && !t.found.ObjectId.isEmpty() && (t.found.Tarvo || settings_.AllAgents)) out.push_back(t.found);
+    return out;
+}
+
+std::vector<QHostAddress> HvDiscovery::Refused() const {
+    std::vector<QHostAddress> out;
+    for (const Target& t : targets_)
+        if (t.done && t.refused && t.found.ObjectId.isEmpty()) out.push_back(t.address);
     return out;
 }
 
@@ -332,6 +340,7 @@ void HvDiscovery::Answer(const QHostAddress& from, quint16 port, const QByteArra
     }
     if (m.Command == HvScanCodec::ReportPdu) {
         // The agent refuses this user (unknown, wrong password, level not allowed): the next profile.
+        t.refused = true;
         Forget(index);
         NextProfile(index);
         return;
@@ -411,6 +420,8 @@ void HvDiscovery::Accept(size_t index, const HvScanMessage& m) {
         f.Firmware = Text(priv[Firmware]);
         const QByteArray mac = Text(priv[Mac]);
         if (mac.size() == 6) f.Mac = mac;
+        for (auto [which, mode] : {std::pair{Lamp24, &f.Lamp24Mode}, std::pair{Lamp5, &f.Lamp5Mode}})
+            if (priv[which].Type == HvScanCodec::TypeInteger) *mode = int(priv[which].Number);
     }
     Finish(index, true);
 }

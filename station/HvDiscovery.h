@@ -47,6 +47,8 @@ struct HvFoundAgent {
     QByteArray Name, Description, Location, Firmware;
     QByteArray Mac;      // 6 bytes, or empty when the agent did not give one
     quint32 UpTime = 0;  // hundredths of a second
+    // The wireless lamps' modes: 1 blinking, 0 off, -1 not given.
+    int Lamp24Mode = -1, Lamp5Mode = -1;
     // The product name from the description ("AP-3690" of "Tarvo AP-3690 ..."): the private
     // MIB has no model variable.
     QByteArray Model() const;
@@ -70,6 +72,9 @@ public:
 
     // In address order.
     std::vector<HvFoundAgent> Found() const;
+    // Addresses that found no profile and whose agent refused an SNMPv3 user (unknown
+    // user, wrong password): wrong credentials rather than silence.
+    std::vector<QHostAddress> Refused() const;
     int Done() const { return done_; }
     int Total() const { return int(targets_.size()); }
     qint64 PacketsSent() const { return sent_; }
@@ -90,6 +95,7 @@ private:
         int tries = 0;
         bool inFlight = false;
         bool done = false;
+        bool refused = false;
         std::int32_t requestId = 0;
         qint64 deadline = 0;
         HvFoundAgent found;

@@ -55,6 +55,10 @@ bool HvFleetFile::Merge(const std::vector<HvFleetEntry>& entries, QString& error
         else
             fleet.push_back(e);
     }
+    return Save(std::move(fleet), error);
+}
+
+bool HvFleetFile::Save(std::vector<HvFleetEntry> fleet, QString& error) {
     std::stable_sort(fleet.begin(), fleet.end(), [](const HvFleetEntry& a, const HvFleetEntry& b) {
         return HvScanTargets::LessThan(QHostAddress(a.Address), QHostAddress(b.Address));
     });

@@ -21,4 +21,6 @@ public:
     // Adds or updates by address; written whole to a new file that then replaces the old,
     // so an interrupted write loses nothing.
     static bool Merge(const std::vector<HvFleetEntry>& entries, QString& error);
+    // Replaces the whole fleet (devices removed or renamed by hand), written the same way.
+    static bool Save(std::vector<HvFleetEntry> fleet, QString& error);
 };

@@ -30,9 +30,11 @@ int Protocol(const std::string& option, const std::string& text,
 const char* StationCommand::Usage() {
     return "Usage: tarvo-station scan RANGE... [options]\n"
            "       tarvo-station list\n"
+           "       tarvo-station [--port N]\n"
            "Finds the Tarvo access points in the ranges and prints one line per device, in address\n"
            "order: address, name, model, firmware, MAC address (12 hex digits), uptime, separated\n"
-           "by tabs. 'list' prints the fleet kept with --add.\n"
+           "by tabs. 'list' prints the fleet kept with --add. Without a command, the station's\n"
+           "window shows the fleet, polled every 10 seconds (on port 161 or --port N).\n"
            "\n"
            "Ranges: A.B.C.D/BITS (at most a /20, 4096 addresses), A.B.C.D-A.B.C.D (at most 4096),\n"
            "  single addresses and host names.\n"
@@ -70,7 +72,6 @@ StationCommand StationCommand::Parse(const std::vector<std::string>& args, std::
         if (i + 1 >= args.size()) throw std::invalid_argument("option " + option + " needs a value");
         return args[++i];
     };
-    if (args.empty()) throw std::invalid_argument("a command is needed: scan or list");
     for (const std::string& a : args) {
         if (a == "-h" || a == "--help") {
             c.Help = true;
@@ -80,6 +81,16 @@ StationCommand StationCommand::Parse(const std::vector<std::string>& args, std::
             c.Version = true;
             return c;
         }
+    }
+    if (args.empty() || args[0].rfind("-", 0) == 0) {
+        // The window: the agents' port is its only option.
+        c.Command = Kind::Window;
+        for (; i < args.size(); ++i) {
+            if (args[i] != "--port")
+                throw std::invalid_argument("the window takes only --port, not \"" + args[i] + "\"");
+            c.Settings.Port = quint16(Number("port", value(args[i]), 1, 65535));
+        }
+        return c;
     }
     if (args[0] == "list") {
         if (args.size() > 1) throw std::invalid_argument("list takes nothing more: \"" + args[1] + "\"");

@@ -4,6 +4,7 @@
 //                 [-t SECONDS] [-r RETRIES] [--all] [--add] [-v 1|2c] [-c COMMUNITY]...
 //                 [-v 3 -u USER [-l LEVEL] [-a AUTH] [-A PASSWORD] [-x PRIV] [-X PASSWORD]]...
 //   tarvo-station list
+//   tarvo-station [--port N]   (the window)
 // Parse raises std::invalid_argument with a message naming the bad text, never a secret.
 #include "HvDiscovery.h"
 
@@ -11,7 +12,7 @@
 #include <vector>
 
 struct StationCommand {
-    enum class Kind { Scan, List };
+    enum class Kind { Scan, List, Window };
 
     // argv without the program name; `environment` looks up TARVO_SNMP_COMMUNITY (used when
     // no profile is given) and TARVO_SNMP_AUTH_PASSWORD / TARVO_SNMP_PRIV_PASSWORD (for v3

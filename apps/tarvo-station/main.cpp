@@ -5,7 +5,9 @@
 #include "HvScanTargets.h"
 #include "HvText.h"
 #include "StationCommand.h"
+#include "TStationForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -110,10 +112,29 @@ int Scan(const StationCommand& command) {
     return found.empty() ? kNothingFound : 0;
 }
 
+int Window(const StationCommand& command, int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::cerr << "tarvo-station: no display for the window; 'scan' and 'list' work without one\n";
+        return kFailed;
+    }
+    QApplication app(argc, argv);
+    std::vector<HvFleetEntry> fleet;
+    QString error;
+    if (!HvFleetFile::Load(fleet, error)) {
+        std::cerr << "tarvo-station: " << error.toStdString() << "\n";
+        return kFailed;
+    }
+    TStationForm form(fleet);
+    form.Model()->SetPort(command.Settings.Port);
+    form.show();
+    form.Start();
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     StationCommand command;
     try {
         command = StationCommand::Parse(std::vector<std::string>(argv + 1, argv + argc), &Environment);
@@ -128,5 +149,7 @@ int main(int argc, char** argv) {
         std::cout << "tarvo-station " << TARVO_VERSION << "\n";
         return 0;
     }
+    if (command.Command == StationCommand::Kind::Window) return Window(command, argc, argv);
+    QCoreApplication app(argc, argv);
     return command.Command == StationCommand::Kind::List ? List() : Scan(command);
 }

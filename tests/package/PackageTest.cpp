@@ -118,10 +118,11 @@ TEST_F(PackageTest, InstallsIntoAScratchRootSetsUpThePortAndRemovesCleanly) {
 
     for (const char* f :
          {"/usr/bin/tarvo-module", "/usr/libexec/tarvo/tarvo-module-bin", "/usr/bin/tarvo-snmp", "/usr/bin/tarvo-tftpd",
-          "/usr/share/tarvo/errmsg/snmpclass.err", "/usr/share/tarvo/errmsg/snmp.msg",
+          "/usr/bin/tarvo-station", "/usr/share/tarvo/errmsg/snmpclass.err", "/usr/share/tarvo/errmsg/snmp.msg",
           "/usr/share/applications/tarvo-module.desktop", "/usr/share/icons/hicolor/scalable/apps/tarvo-module.svg",
           "/usr/share/man/man1/tarvo-module.1.gz", "/usr/share/man/man1/tarvo-snmp.1.gz",
-          "/usr/share/man/man8/tarvo-tftpd.8.gz", "/usr/share/doc/tarvo/copyright", "/usr/share/doc/tarvo/changelog.gz",
+          "/usr/share/man/man1/tarvo-station.1.gz", "/usr/share/man/man8/tarvo-tftpd.8.gz",
+          "/usr/share/doc/tarvo/copyright", "/usr/share/doc/tarvo/changelog.gz",
           "/usr/share/doc/tarvo/examples/127.0.0.1.cfg", "/usr/lib/systemd/system/tarvo-tftpd.socket",
           "/usr/lib/systemd/system/tarvo-tftpd.service"})
         EXPECT_TRUE(fs::exists(root + f)) << f;

@@ -4,6 +4,7 @@
 #include "HvEngineIdProbe.h"
 #include "HvScanCodec.h"
 #include "HvScanTargets.h"
+#include "FleetPeer.h"
 #include "SnmpdAgent.h"
 #include "TestSupport.h"
 
@@ -25,62 +26,6 @@ using namespace tarvo::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// tarvo-sim --fleet N on a loopback block of its own (127.R.S.1 ...), so suites running at
-// once never share an address.
-class FleetPeer {
-public:
-    explicit FleetPeer(int devices, std::vector<std::string> extraArgs = {}) : control_(dir_.File("control")) {
-        for (int attempt = 0; attempt < 3 && !up_; ++attempt) {
-            const quint32 r = QRandomGenerator::global()->bounded(1u << 16);
-            block_ = QStringLiteral("127.%1.%2.").arg(100 + r % 150).arg(r >> 8);
-            port_ = FreeUdpPort();
-            std::vector<std::string> args{BinDir() + "/tarvo-sim",
-                                          "--fleet",
-                                          std::to_string(devices),
-                                          "--listen",
-                                          "udp:" + Address(1).toStdString() + ":" + std::to_string(port_),
-                                          "--control",
-                                          control_};
-            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-            process_ = std::make_unique<ChildProcess>(args);
-            up_ = WaitUntil([&] { return !process_->Running() || Control("devices").rfind("ok", 0) == 0; }, 20s) &&
-                  process_->Running();
-        }
-    }
-    bool Up() const { return up_; }
-    quint16 Port() const { return quint16(port_); }
-    // The address of host `n` of the block; the fleet's devices are 1 to N.
-    QString Address(int n) const { return block_ + QString::number(n); }
-    std::string Output() const { return process_->Output(); }
-
-    std::string Control(const std::string& command) const {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", control_.c_str());
-        std::string reply;
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-            const std::string line = command + "\n";
-            if (write(fd, line.data(), line.size()) == ssize_t(line.size())) {
-                shutdown(fd, SHUT_WR);
-                char buf[4096];
-                for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
-                    reply.append(buf, size_t(n));
-            }
-        }
-        close(fd);
-        return reply;
-    }
-
-private:
-    TempDir dir_;
-    std::string control_;
-    QString block_;
-    int port_ = 0;
-    std::unique_ptr<ChildProcess> process_;
-    bool up_ = false;
-};
 
 HvScanProfile User(const std::string& name, const std::string& authPassword, const std::string& privPassword,
                    int index) {
@@ -273,6 +218,8 @@ TEST(StationDiscoveryTest, FindsExactlyTheFleetsAnsweringTarvosWithTheirValues) 
             EXPECT_EQ(f.Firmware, QStringLiteral("2.10.%1").arg(10 + k % 7, 3, 10, QChar(u'0')).toUtf8());
             EXPECT_EQ(f.Mac.toHex().toUpper(), QStringLiteral("00AD24%1").arg(k, 6, 16, QChar(u'0')).toUtf8());
             EXPECT_EQ(f.Model(), "AP-3690");
+            EXPECT_EQ(f.Lamp24Mode, k % 2);
+            EXPECT_EQ(f.Lamp5Mode, k / 2 % 2);
             EXPECT_EQ(f.Location, "Server room 2");
             EXPECT_EQ(f.ObjectId, "1.3.6.1.4.1.171.10.37.35.1");
         }
@@ -411,7 +358,9 @@ std::string TarvoAnswer(const HvScanMessage& request, const std::string& name, s
                                              Tlv(0x04, "Lab"),
                                              Tlv(0x43, std::string("\x01\x00", 2)),
                                              Tlv(0x04, "2.10.099"),
-                                             Tlv(0x04, std::string("\x00\xAD\x24\x00\x00\x63", 6))};
+                                             Tlv(0x04, std::string("\x00\xAD\x24\x00\x00\x63", 6)),
+                                             Integer(1),
+                                             Integer(0)};
     std::vector<Binding> vbs;
     for (size_t i = 0; i < request.Values.size() && i < values.size(); ++i)
         vbs.emplace_back(request.Values[i].Oid, values[i]);
@@ -682,6 +631,18 @@ TEST(StationCommandTest, CtrlCEndsAScanWithWhatItFound) {
     EXPECT_EQ(p.Wait(30s), 0) << p.Errors();
     EXPECT_EQ(p.Output().rfind(block.toStdString() + "1\tearly\tAP-3690\t2.10.099\t00AD24000063\t", 0), 0u)
         << p.Output();
+}
+
+TEST(StationCommandTest, TheWindowTakesOnlyThePort) {
+    for (const auto& [args, named] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--port", "70000"}, "\"70000\""},
+             {{"--port"}, "--port needs a value"},
+             {{"--port", "1161", "--rate", "5"}, "\"--rate\""}}) {
+        SCOPED_TRACE(named);
+        const StationRun r = Station(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+    }
 }
 
 TEST(StationCommandTest, BadInputIsRefusedByNameAndNothingIsSent) {

@@ -376,6 +376,10 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
     const ProtocolOid* auth = nullptr;
     const ProtocolOid* priv = nullptr;
     if (v3) {
+        if (t.SecurityName.empty()) {
+            status = UsmUnknownName;
+            return nullptr;
+        }
         auth = FindProtocol(kAuthProtocols, t.AuthProtocol);
         priv = FindProtocol(kPrivProtocols, t.PrivProtocol);
         if (!auth) {

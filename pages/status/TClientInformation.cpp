@@ -4,6 +4,7 @@
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
 #include "HvSignalBar.h"
+#include "HvStationMac.h"
 #include "HvStatusBar.h"
 #include "HvTriggeredList.h"
 #include "HvVisibleList.h"
@@ -106,7 +107,7 @@ void TClientInformation::FormCreate() {
             if (row[dot11ClientMacAddress] == QLatin1String("000000000000")) return false;
             // Rows are added in turn: the next running number.
             const int number = ui_->User_ListView->topLevelItemCount() + 1;
-            cells << QString::number(number) << row[dot11SSIDIndex] << row[dot11ClientMacAddress]
+            cells << QString::number(number) << row[dot11SSIDIndex] << HvStationMac::Shown(row[dot11ClientMacAddress])
                   << row[dot11ClientBand] << row[dot11ClientAuthentication] << row[dot11ClientRssi]
                   << PowerSavingText(row[dot11ClientPsm]);
             return true;

@@ -1,5 +1,7 @@
 #include "HvAclFile.h"
 
+#include "HvStationMac.h"
+
 namespace {
 
 int HexValue(char c) {
@@ -19,17 +21,10 @@ QString StationAddress(QByteArrayView line) {
         mac.append(QChar::fromLatin1(c).toUpper());
     }
     if (mac.isEmpty()) return mac;
-    return HvAclFile::IsStationAddress(mac) ? mac : QStringLiteral("?");
+    return HvStationMac::IsStation(mac) ? mac : QStringLiteral("?");
 }
 
 }  // namespace
-
-bool HvAclFile::IsStationAddress(QStringView mac) {
-    if (mac.size() != 12) return false;
-    for (QChar c : mac)
-        if (c.unicode() > 0x7f || HexValue(char(c.unicode())) < 0) return false;
-    return mac != u"000000000000" && (HexValue(char(mac[1].unicode())) & 1) == 0;
-}
 
 HvAclRead HvAclFile::Read(const QByteArray& text) {
     HvAclRead read;

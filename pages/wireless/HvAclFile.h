@@ -2,7 +2,8 @@
 // The MAC access-control list as text, the way the device reads and writes its ".acl" files
 // and the way the page imports and exports the list: one station address a line, 12 hex
 // digits with ':' or '-' allowed between them, '#' to the end of the line a comment, CR,
-// spaces and tabs ignored, empty lines skipped. An address given twice is kept once.
+// spaces and tabs ignored, empty lines skipped. An address given twice is kept once. A
+// station address is one that HvStationMac::IsStation takes, as for the connected clients.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,9 +22,6 @@ namespace HvAclFile {
 constexpr qsizetype MaxBytes = 64 * 1024;
 
 HvAclRead Read(const QByteArray& text);
-// True for the 12 hex digits of one station: exactly 6 bytes, not all zero, not a group
-// address. Every address the page adds from a file or from the device's client table passes it.
-bool IsStationAddress(QStringView mac);
 // One address a line, as read back by Read.
 QByteArray Write(const QStringList& macs);
 

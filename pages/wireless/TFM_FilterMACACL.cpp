@@ -11,6 +11,7 @@
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
 #include "HvSaveChecks.h"
+#include "HvStationMac.h"
 #include "HvStatusBar.h"
 #include "HvTFTPMsg.h"
 #include "HvTftpVars.h"
@@ -57,16 +58,9 @@ const HvOptionList kAuthentication(kAuthenticationPairs);
 const HvOptionPair kGetPairs[] = {{0, "nothing"}, {1, "get"}, {0, nullptr}};
 const HvOptionList kGet(kGetPairs);
 
-// A client MAC the device reports that is no station address (not 6 bytes, a group or the
-// zero address) is shown marked, and nothing on the page adds it to the list.
-const QString kInvalidMac = QStringLiteral("%1 (invalid)");
+// A client MAC the device reports that is no station address is shown marked, and nothing
+// on the page adds it to the list.
 const QString kInvalidMacTip = QStringLiteral("Not a station MAC address: it cannot be added to the access list.");
-
-QString ClientMacText(const QString& mac) {
-    if (HvAclFile::IsStationAddress(mac)) return mac;
-    // Enough of a long value to recognise it; all of it is in the tool tip's row copy.
-    return kInvalidMac.arg(mac.size() > 12 ? mac.left(12) + QChar(0x2026) : mac);
-}
 
 // clang-format off
 const HvSNMPVarDef kZoneVars[] = {
@@ -348,10 +342,10 @@ void TFM_FilterMACACL::ClientListFill(const HvSNMPError& e) {
         if (row[dot11ClientMacAddress] == kUnused) continue;
         const QString mac = row[dot11ClientMacAddress];
         auto* item =
-            new QTreeWidgetItem(shown, {ClientMacText(mac), row[dot11SSIDIndex], row[dot11ClientBand],
+            new QTreeWidgetItem(shown, {HvStationMac::Shown(mac), row[dot11SSIDIndex], row[dot11ClientBand],
                                         AuthenticationText(row[dot11ClientAuthentication]), row[dot11ClientRssi]});
         item->setData(0, Qt::UserRole, mac);
-        if (!HvAclFile::IsStationAddress(mac)) item->setToolTip(0, kInvalidMacTip);
+        if (!HvStationMac::IsStation(mac)) item->setToolTip(0, kInvalidMacTip);
     }
     LV_ClientUserClick();
 }
@@ -359,7 +353,7 @@ void TFM_FilterMACACL::ClientListFill(const HvSNMPError& e) {
 void TFM_FilterMACACL::LV_ClientUserClick() {
     const QList<QTreeWidgetItem*> selected = ui_->LV_ClientUser->selectedItems();
     const QString mac = selected.isEmpty() ? QString() : selected.first()->data(0, Qt::UserRole).toString();
-    if (!HvAclFile::IsStationAddress(mac) || ui_->CB_AccessControl->currentText() == u"Disable") {
+    if (!HvStationMac::IsStation(mac) || ui_->CB_AccessControl->currentText() == u"Disable") {
         ui_->Bt_Add->setEnabled(false);
         return;
     }
@@ -405,7 +399,7 @@ void TFM_FilterMACACL::Btn_AddClick() {
 void TFM_FilterMACACL::Bt_AddClick() {
     if (!ui_->LV_ClientUser->selectedItems().isEmpty()) {
         const QString mac = ui_->Ed_MacAdd2->text();
-        if (!HvAclFile::IsStationAddress(mac)) {
+        if (!HvStationMac::IsStation(mac)) {
             HvDialogs::Message(this, kWarning, QStringLiteral("Invalid MAC Address."));
             return;
         }
@@ -663,9 +657,9 @@ void TFM_FilterMACACL::Btn_AddClientsClick() {
         const QString mac = row->data(0, Qt::UserRole).toString();
         if (std::any_of(listed.begin(), listed.end(), [&](const QString& m) { return SameMac(m, mac); })) continue;
         auto* item = new QListWidgetItem(
-            QStringLiteral("%1   %2   %3").arg(ClientMacText(mac), row->text(1), row->text(3)), stations);
+            QStringLiteral("%1   %2   %3").arg(HvStationMac::Shown(mac), row->text(1), row->text(3)), stations);
         item->setData(Qt::UserRole, mac);
-        if (HvAclFile::IsStationAddress(mac)) {
+        if (HvStationMac::IsStation(mac)) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
         } else {
@@ -685,7 +679,7 @@ void TFM_FilterMACACL::Btn_AddClientsClick() {
         QStringList chosen;
         for (int i = 0; i < stations->count(); ++i)
             if (const QListWidgetItem* item = stations->item(i);
-                item->checkState() == Qt::Checked && HvAclFile::IsStationAddress(item->data(Qt::UserRole).toString()))
+                item->checkState() == Qt::Checked && HvStationMac::IsStation(item->data(Qt::UserRole).toString()))
                 chosen << item->data(Qt::UserRole).toString();
         dialog->accept();
         Guard([this, chosen] { AddAddresses(chosen); });

@@ -130,6 +130,8 @@ TEST_F(AgentRequestTest, FailuresAreReportedWithTheirFrameworkCodes) {
         {"v1 no such name", kV1, false, {"1.3.6.1.2.1.1.99", integer, readonly}, "", -102},
         {"no access with a read community", {"ro", 1, "pubro"}, true, {kSysContact, displaystr, readwrite}, "x", -106},
         {"unknown user", {"nobody", 3, "", 1, "nobody"}, false, {kSysContact, displaystr, readonly}, "", -304},
+        // Refused before anything is sent; the library would crash after the discovery.
+        {"no user at all", {"nouser", 3, "", 1, ""}, false, {kSysContact, displaystr, readonly}, "", -304},
         {"wrong authentication password",
          {"badpass", 3, "", 3, "mduser", 2, "wrongpassword", 2, "despassword1"},
          false,

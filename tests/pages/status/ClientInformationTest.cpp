@@ -39,8 +39,10 @@ protected:
 };
 
 TEST_F(ClientInformationTest, OpeningDetectsAndListsTheAssociatedStations) {
-    // An unused row, a station in power-saving state 2 and a 5 GHz radio.
+    // An unused row, a station in power-saving state 2, a 5 GHz radio and a client MAC of
+    // 3 bytes, which no station has.
     ASSERT_EQ(sim.Control("set " + kStation + "2.2|4x|000000000000"), "ok");
+    ASSERT_EQ(sim.Control("set " + kStation + "2.4|4x|001122"), "ok");
     ASSERT_EQ(sim.Control("set " + kStation + "6.3|2|2"), "ok");
     ASSERT_EQ(sim.Control("set " + kStation + "6.4|2|1"), "ok");
     ASSERT_EQ(sim.Control("set 1.3.6.1.4.1.171.10.37.35.2.1.3.3.1.1.1.34.1|2|1"), "ok");
@@ -59,7 +61,7 @@ TEST_F(ClientInformationTest, OpeningDetectsAndListsTheAssociatedStations) {
     EXPECT_EQ(first[6], "Off");
     EXPECT_EQ(Row(1).mid(0, 5), (QStringList{"2", "SSID1", "00265E1A2B12", "N", "wpa-psk"}));
     EXPECT_EQ(Row(1)[6], "2");
-    EXPECT_EQ(Row(2).mid(0, 5), (QStringList{"3", "SSID2", "00265E1A2B13", "N", "opensystem"}));
+    EXPECT_EQ(Row(2).mid(0, 5), (QStringList{"3", "SSID2", "001122 (invalid)", "N", "opensystem"}));
     EXPECT_EQ(Row(2)[6], "On");
 }
 

@@ -1,6 +1,7 @@
 // The MAC list's text: what the device's ".acl" form and the page's plain text accept, and
 // that what is written reads back the same.
 #include "HvAclFile.h"
+#include "HvStationMac.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,18 @@ TEST(AclFile, ReadsStationAddressesAndRefusesTheRest) {
     EXPECT_TRUE(HvAclFile::Read(QByteArray(HvAclFile::MaxBytes, '#')).Ok());
 }
 
-// The same check as the file's, for the texts the device's client table can hold.
+// The same check as the file's, for the texts the device's client table can hold, and how a
+// client table shows them.
 TEST(AclFile, StationAddressIsSixBytesOfOneStation) {
     for (const char* station : {"00265E1A2B10", "00265e1a2b10", "FE0000000001"})
-        EXPECT_TRUE(HvAclFile::IsStationAddress(QString::fromLatin1(station))) << station;
+        EXPECT_TRUE(HvStationMac::IsStation(QString::fromLatin1(station))) << station;
     for (const QString& other : {QString("001122"), QString(600, 'A'), QString("00265E1A2B1"), QString("000000000000"),
                                  QString("01005E000001"), QString("FFFFFFFFFFFF"), QString("(NULL)"), QString(),
                                  QString("00265E1A2B1G"), QString::fromUtf8("00265E1A2B1\u0661")})
-        EXPECT_FALSE(HvAclFile::IsStationAddress(other)) << other.toStdString();
+        EXPECT_FALSE(HvStationMac::IsStation(other)) << other.toStdString();
+    EXPECT_EQ(HvStationMac::Shown("00265E1A2B10"), "00265E1A2B10");
+    EXPECT_EQ(HvStationMac::Shown("001122"), "001122 (invalid)");
+    EXPECT_EQ(HvStationMac::Shown(QString(600, 'A')), QString(12, 'A') + QChar(0x2026) + " (invalid)");
 }
 
 TEST(AclFile, WrittenListsReadBackUnchanged) {

@@ -18,7 +18,7 @@ HvColumnFit* HvColumnFit::Attach(QAbstractItemView* view) {
     return new HvColumnFit(view);
 }
 
-HvColumnFit::HvColumnFit(QAbstractItemView* view) : QObject(view), view_(view) {
+HvColumnFit::HvColumnFit(QAbstractItemView* view) : QObject(view), view_(view), viewport_(view->viewport()) {
     QHeaderView* header = Header();
     if (!header) return;
     stretchLast_ = header->stretchLastSection();
@@ -38,7 +38,7 @@ HvColumnFit::HvColumnFit(QAbstractItemView* view) : QObject(view), view_(view) {
         connect(model, &QAbstractItemModel::headerDataChanged, this, &HvColumnFit::Schedule);
     }
     view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     Fit();
 }
 
@@ -106,7 +106,8 @@ void HvColumnFit::Fit() {
 
 bool HvColumnFit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::Show) Schedule();
-    if (watched != view_->viewport()) return false;
+    // Past here the viewport's events: tool tips and resizes.
+    if (watched != viewport_) return false;
     if (event->type() == QEvent::Resize && stretchLast_) Schedule();
     if (event->type() != QEvent::ToolTip) return false;
     const auto* help = static_cast<QHelpEvent*>(event);

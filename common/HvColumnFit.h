@@ -9,6 +9,7 @@
 
 class QAbstractItemView;
 class QHeaderView;
+class QWidget;
 
 class HvColumnFit : public QObject {
     Q_OBJECT
@@ -32,6 +33,7 @@ private:
     int CellWidth(int column) const;
 
     QAbstractItemView* view_;
+    QWidget* viewport_;
     QSet<int> fixed_;
     bool stretchLast_ = false;
     bool pending_ = false;

@@ -43,7 +43,8 @@ QSize HvFrontPanel::sizeHint() const { return {kWidth, kHeight}; }
 void HvFrontPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0xE8, 0xEA, 0xED));
+    // Around the device, the window's own colour: light or dark with the desktop.
+    p.fillRect(rect(), palette().color(QPalette::Window));
 
     // Chassis: a rounded slab with a light top edge.
     const QRectF body(14, 18, kWidth - 28, kHeight - 40);

@@ -19,10 +19,17 @@ class HvStatusBar;
 class QLayout;
 struct HvSNMPVarDef;
 
+// Where a window of the given size is best placed around topLeft: moved as little as needed
+// to lie on its screen's available area, frame included.
+QPoint OnScreen(const QWidget* window, QPoint topLeft);
+
 class HvPage : public QDialog {
     Q_OBJECT
 public:
     ~HvPage() override;
+
+    // The first show opens the page at its natural size, as far as the screen allows.
+    void setVisible(bool visible) override;
 
     HvStatusBar* StatusBar;
 
@@ -52,13 +59,14 @@ public:
 protected:
     HvPage(QWidget* parent, const char* objectName, const QString& title);
     void showEvent(QShowEvent* event) override;
-
-    void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Stacks the parts top to bottom with the status line under them.
+    // Stacks the parts top to bottom with the status line under them; as with a form, the parts
+    // scroll on a screen too small for them, but for a last part of buttons only.
     void SetBody(std::initializer_list<QLayout*> parts);
     // A page laid out by its Designer form uses the form's status bar (named "StatusBar").
+    // The form's body then scrolls when the screen is too small for it, while its button row
+    // and the status line stay in view.
     void UseFormStatusBar(HvStatusBar* formStatusBar);
     // A binding over the given table; a synchronous one waits up to ten seconds. Table lists
     // (MVT_FMV, MVT_UMV) have one key column unless keyCount says otherwise.
@@ -66,6 +74,11 @@ protected:
                                                     int keyCount = -1);
 
 private:
-    bool prepared_ = false;
     void MakeLabelsPlain();
+    void ScrollBody();
+    // The page's natural size, as far as the screen allows, and on the screen.
+    void FitScreen();
+
+    bool shown_ = false;
+    QSize fittedSize_;
 };

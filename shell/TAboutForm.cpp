@@ -1,6 +1,8 @@
 #include "TAboutForm.h"
 
 #include "HvAccessible.h"
+#include "HvPage.h"
+
 #include "ui_TAboutForm.h"
 
 #include <QKeyEvent>
@@ -37,6 +39,6 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAboutForm::showEvent(QShowEvent* event) {
-    if (parentWidget()) move(parentWidget()->window()->frameGeometry().center() - rect().center());
+    if (parentWidget()) move(OnScreen(this, parentWidget()->window()->frameGeometry().center() - rect().center()));
     QDialog::showEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "HvDialogs.h"
 #include "HvException.h"
 #include "HvLamp.h"
+#include "HvPage.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
 #include "HvTftpVars.h"
@@ -93,7 +94,7 @@ void TFM_Waiting::showEvent(QShowEvent* event) {
         // Centred on the main window, also when a page opened from it is the parent.
         while (owner->parentWidget())
             owner = owner->parentWidget();
-        move(owner->frameGeometry().center() - rect().center());
+        move(OnScreen(this, owner->frameGeometry().center() - rect().center()));
     }
     QDialog::showEvent(event);
 }

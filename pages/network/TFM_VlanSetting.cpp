@@ -464,6 +464,8 @@ void TFM_VlanSetting::RebuildGrid() {
             cell->setTextAlignment(Qt::AlignCenter);
             if (membership != kNone)
                 cell->setBackground(membership == kUntag ? QColor(0xc8, 0xe6, 0xc9) : QColor(0xbb, 0xde, 0xfb));
+            // Dark text on the light marks, whatever the palette's text colour.
+            cell->setForeground(QColor(Qt::black));
             grid->setItem(r, c, cell);
         }
     }

@@ -206,9 +206,10 @@ void ScheduleWeekGrid::paintEvent(QPaintEvent*) {
     for (const Lane& lane : lanes_) {
         p.fillRect(QRect(grid.left(), y + 4, 10, 10),
                    active_ ? lane.color : pal.color(QPalette::Disabled, QPalette::Text));
+        const QString text = active_ ? lane.label + QStringLiteral(": on where filled, off elsewhere")
+                                     : lane.label + QStringLiteral(": on all the time while the schedule is disabled");
         p.drawText(QRect(grid.left() + 16, y, grid.width() - 16, kLegendLine), Qt::AlignLeft | Qt::AlignVCenter,
-                   active_ ? lane.label + QStringLiteral(": on where filled, off elsewhere")
-                           : lane.label + QStringLiteral(": on all the time while the schedule is disabled"));
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, grid.width() - 16));
         y += kLegendLine;
     }
 }

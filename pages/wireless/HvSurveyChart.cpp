@@ -48,15 +48,31 @@ public:
 
 }  // namespace
 
+namespace {
+// A chart in the colours of its view's palette, light or dark.
+void FollowPalette(QChart* chart, const QWidget* view) {
+    const bool dark = view->palette().color(QPalette::Window).lightness() < 128;
+    chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+    chart->setBackgroundBrush(view->palette().brush(QPalette::Window));
+}
+}  // namespace
+
 HvSurveyChart::HvSurveyChart(QChartView* view) : view_(view) {
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setChart(new QChart);
+    FollowPalette(view_->chart(), view_);
     view_->chart()->setTitle(QStringLiteral("Networks per channel"));
     view_->setAccessibleName(QStringLiteral("Networks per channel"));
     view_->setAccessibleDescription(QStringLiteral("No site survey shown yet."));
 }
 
 double HvSurveyChart::SignalFraction(int dbm) { return std::clamp((dbm + 100) / 70.0, 0.0, 1.0); }
+
+int HvSurveyChart::CountStep(int most) {
+    for (int power = 1;; power *= 10)
+        for (const int m : {1, 2, 5})
+            if ((most + 1 + m * power - 1) / (m * power) <= 5) return m * power;
+}
 
 void HvSurveyChart::ShowSignalBars(QTreeWidget* list, int column) {
     list->setItemDelegateForColumn(column, new SignalBar(list));
@@ -79,6 +95,7 @@ void HvSurveyChart::Show(const QTreeWidget* survey, const QStringList& channels,
     }
 
     auto* chart = new QChart;
+    FollowPalette(chart, view_);
     chart->setTitle(QStringLiteral("Networks per channel, %1; channel in use: %2")
                         .arg(band, inUse.isEmpty() ? QStringLiteral("-") : inUse));
     auto* found = new QBarSet(QStringLiteral("Networks"));
@@ -104,8 +121,10 @@ void HvSurveyChart::Show(const QTreeWidget* survey, const QStringList& channels,
     auto* x = new QBarCategoryAxis;
     x->append(categories);
     auto* count = new QValueAxis;
-    count->setRange(0, most + 1);
-    count->setTickCount(std::min(most + 2, 6));
+    const int step = CountStep(most);
+    const int steps = (most + 1 + step - 1) / step;
+    count->setRange(0, steps * step);
+    count->setTickCount(steps + 1);
     count->setLabelFormat(QStringLiteral("%d"));
     auto* dbm = new QValueAxis;
     dbm->setRange(-100, -20);

@@ -30,6 +30,9 @@ public:
     static void ShowSignalBars(QTreeWidget* list, int column);
     // How full a signal's bar is: 0 at -100 dBm or weaker, 1 at -30 dBm or stronger.
     static double SignalFraction(int dbm);
+    // The step between the network count's ticks (1, 2 or 5 times a power of ten): at most five
+    // steps reach above the largest count, so every tick is a whole number.
+    static int CountStep(int most);
 
 private:
     // What the chart shows, for a screen reader: the channels where networks were heard.

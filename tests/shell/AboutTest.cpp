@@ -1,6 +1,9 @@
+#include "HvFrontPanel.h"
 #include "TAboutForm.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,5 +23,27 @@ TEST(About, ShiftAltF3OnOkShowsTheBuildTag) {
     EXPECT_EQ(about.findChild<QLabel*>("Label4")->text(), "R47(2010/05/11)");
     QTest::mouseClick(about.findChild<QPushButton*>("BT_Ok"), Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
+}
+
+// Centred on a main window at the screen's corner, the box still lies wholly on the screen.
+TEST(About, StaysOnTheScreenBesideAWindowInItsCorner) {
+    QWidget owner;
+    owner.setGeometry(0, 0, 120, 60);
+    owner.show();
+    TAboutForm about(&owner);
+    about.show();
+    const QRect screen = about.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(about.frameGeometry()))
+        << about.frameGeometry().x() << "," << about.frameGeometry().y();
+}
+
+// The front panel's surround takes the palette's window colour, so it is dark on a dark desktop.
+TEST(FrontPanel, SurroundFollowsThePalette) {
+    HvFrontPanel panel;
+    QPalette dark = panel.palette();
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    panel.setPalette(dark);
+    const QImage image = panel.grab().toImage();
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(0x2b, 0x2b, 0x2b));
 }
 }  // namespace

@@ -1,4 +1,5 @@
 // The shared pieces of pages, each on a small page of its own against the simulated device.
+#include "HvColumnFit.h"
 #include "HvException.h"
 #include "HvFileTransfer.h"
 #include "HvOptionList.h"
@@ -15,15 +16,22 @@
 #include "HvVisibleList.h"
 #include "PageFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <csignal>
@@ -75,6 +83,7 @@ enum ArpListItem { arpIndex, arpIp, arpMac };
 class TestPage : public HvPage {
 public:
     explicit TestPage(QWidget* parent) : HvPage(parent, "FM_Test", QStringLiteral("Test")) {}
+    using HvPage::SetBody;
     std::unique_ptr<HvSNMPRequest2Edits> Request(const HvSNMPVarDef* defs, std::uint8_t type) {
         auto r = std::make_unique<HvSNMPRequest2Edits>(this);
         r->Request.VarList.Assign(HvSNMPVarList(defs, type, type == MVT_FMV ? 1 : 0));
@@ -449,3 +458,67 @@ TEST_F(BaseTest, FileTransferCancelledWhileItRunsEndsOnBothSides) {
 }
 
 }  // namespace
+
+// A page taller than the screen scrolls its body; its buttons and status line stay on the
+// screen. When the body needs less again, the page shrinks to it.
+TEST_F(BaseTest, ATallPageScrollsItsBodyAndKeepsItsButtonsOnTheScreen) {
+    TestPage page(&Main());
+    auto* rows = new QVBoxLayout;
+    std::vector<QLineEdit*> edits;
+    for (int i = 0; i < 80; ++i) {
+        edits.push_back(new QLineEdit(QString::number(i)));
+        rows->addWidget(edits.back());
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    buttons->addWidget(save);
+    page.SetBody({rows, buttons});
+    page.show();
+    const QRect screen = page.screen()->availableGeometry();
+    ASSERT_GT(rows->sizeHint().height(), screen.height());
+    EXPECT_TRUE(screen.contains(page.frameGeometry()));
+    EXPECT_TRUE(page.rect().contains(QRect(save->mapTo(&page, QPoint(0, 0)), save->size())));
+    EXPECT_TRUE(page.rect().contains(QRect(page.StatusBar->mapTo(&page, QPoint(0, 0)), page.StatusBar->size())));
+    auto* scroll = page.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isAncestorOf(edits.front()));
+    EXPECT_FALSE(scroll->isAncestorOf(save));
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+
+    for (std::size_t i = 5; i < edits.size(); ++i)
+        edits[i]->hide();
+    ASSERT_TRUE(WaitUntil([&] { return !scroll->verticalScrollBar()->isVisible(); }));
+    EXPECT_LT(page.height(), screen.height() / 2);
+}
+
+// Columns are as wide as their header and their cells, up to a limit; a cell cut by the limit
+// shows its whole text as tool tip, a whole one none.
+TEST(ColumnFit, ColumnsFitHeadersAndCellsAndCutCellsShowTheirText) {
+    QTreeWidget list;
+    list.setHeaderLabels({QStringLiteral("Power Saving Mode"), QStringLiteral("SSID"), QStringLiteral("Band")});
+    for (int c = 0; c < 3; ++c)
+        list.setColumnWidth(c, 30);
+    list.resize(1000, 200);
+    list.show();
+    const HvColumnFit* fit = HvColumnFit::Attach(&list);
+    EXPECT_EQ(HvColumnFit::Attach(&list), fit);
+    const QString longName(120, u'w');
+    auto* row = new QTreeWidgetItem(&list, {QStringLiteral("On"), longName, QStringLiteral("2.4GHz")});
+    QHeaderView* header = list.header();
+    ASSERT_TRUE(WaitUntil([&] { return header->sectionSize(1) >= fit->MaxCellWidth(); }));
+    const QFontMetrics fm = header->fontMetrics();
+    EXPECT_GT(header->sectionSize(0), fm.horizontalAdvance(QStringLiteral("Power Saving Mode")));
+    EXPECT_EQ(header->sectionSize(1), fit->MaxCellWidth());
+    EXPECT_GT(header->sectionSize(2), list.fontMetrics().horizontalAdvance(QStringLiteral("2.4GHz")));
+
+    const auto tipAt = [&](int column) {
+        const QRect cell = list.visualItemRect(row).intersected(
+            QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), list.viewport()->height()));
+        QHelpEvent tip(QEvent::ToolTip, cell.center(), list.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list.viewport(), &tip);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(0), QString());
+    EXPECT_EQ(tipAt(1), longName);
+}

@@ -3,12 +3,17 @@
 #include "HvMailCheck.h"
 #include "HvSignalBar.h"
 #include "HvSystemLog.h"
+#include "HvTrafficChart.h"
 #include "HvTrafficRate.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QChart>
+#include <QLabel>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QString>
 
 namespace {
@@ -232,3 +237,64 @@ TEST(SignalBar, PercentAndDbm) {
 }
 
 }  // namespace
+
+// Axes from zero to a round top in round whole steps, bytes in the largest unit that keeps
+// whole numbers: never a label like "0 0 1 1 1" that reads as other values.
+TEST(TrafficChart, AxesTakeRoundStepsInAFittingUnit) {
+    EXPECT_EQ(HvTrafficChart::RoundStep(0.3), 1);
+    EXPECT_EQ(HvTrafficChart::RoundStep(1.5), 2);
+    EXPECT_EQ(HvTrafficChart::RoundStep(3), 5);
+    EXPECT_EQ(HvTrafficChart::RoundStep(5), 5);
+    EXPECT_EQ(HvTrafficChart::RoundStep(7), 10);
+    EXPECT_EQ(HvTrafficChart::RoundStep(180), 200);
+    struct Case {
+        double max;
+        bool bytes;
+        const char* title;
+        double step;
+        double top;
+    };
+    const Case cases[] = {
+        {0, false, "pkt/s", 1, 1},         {1.2, false, "pkt/s", 1, 2},  {44, false, "pkt/s", 10, 50},
+        {1234, false, "pkt/s", 500, 1500}, {0, true, "B/s", 1, 1},       {3000, true, "B/s", 1000, 3000},
+        {4999, true, "B/s", 1000, 5000},   {12000, true, "kB/s", 5, 15}, {60236165, true, "MB/s", 20, 80},
+        {7.5e9, true, "GB/s", 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.max);
+        const HvAxisScale scale = c.bytes ? HvTrafficChart::ByteScale(c.max) : HvTrafficChart::PacketScale(c.max);
+        EXPECT_EQ(scale.title, c.title);
+        EXPECT_EQ(scale.step, c.step);
+        EXPECT_EQ(scale.Top(), c.top);
+        EXPECT_GE(scale.Top() * scale.unit, c.max);
+    }
+}
+
+// Empty, the chart says what it waits for; the first rate takes the note away and the bytes
+// show in the axis's unit. On a dark palette the chart is dark too.
+TEST(TrafficChart, WaitsForTwoSamplesThenShowsRatesInTheAxisUnit) {
+    HvTrafficChart chart;
+    chart.resize(600, 300);
+    chart.show();
+    auto* note = chart.findChild<QLabel*>("WaitingNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Waiting for the first two samples");
+    chart.AddPoint(2000, {10, 24000, 12, 36000});
+    chart.AddPoint(4000, {20, 48000, 14, 12000});
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(chart.ByteAxis()->titleText(), "kB/s");
+    EXPECT_EQ(chart.ByteAxis()->max(), 50);
+    EXPECT_EQ(chart.Series(HvTraffic::TxBytes)->at(1).y(), 48);
+    EXPECT_EQ(chart.PacketAxis()->titleText(), "pkt/s");
+    EXPECT_EQ(chart.PacketAxis()->max(), 20);
+    EXPECT_EQ(chart.Series(HvTraffic::RxPackets)->at(0).y(), 12);
+    EXPECT_EQ(chart.TimeAxis()->tickInterval(), 2);
+
+    const QChart* view = chart.Chart();
+    EXPECT_EQ(view->theme(), QChart::ChartThemeLight);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    chart.setPalette(dark);
+    EXPECT_EQ(view->theme(), QChart::ChartThemeDark);
+}

@@ -897,6 +897,14 @@ TEST_F(WirelessTest, ClientSurveyOffersSsidAndChannel) {
     EXPECT_DOUBLE_EQ(HvSurveyChart::SignalFraction(-100), 0.0);
 }
 
+// The survey chart's count axis ticks at whole numbers only.
+TEST(SurveyChart, CountAxisTicksAtWholeRoundNumbers) {
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 1},  {4, 1},  {5, 2},   {7, 2},
+                                         {9, 2}, {10, 5}, {24, 5}, {25, 10}, {99, 20}};
+    for (const auto& [most, step] : cases)
+        EXPECT_EQ(HvSurveyChart::CountStep(most), step) << most;
+}
+
 TEST_F(WirelessTest, MacCloneSourceScanAndChoice) {
     Device("1.1.1.28.1", "2|4");
     Device("6.1.1.1.1", "2|1");

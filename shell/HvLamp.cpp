@@ -4,7 +4,6 @@
 
 const QColor HvLamp::Lime = QColor(0, 255, 0);
 const QColor HvLamp::Black = QColor(0, 0, 0);
-const QColor HvLamp::White = QColor(255, 255, 255);
 
 HvLamp::HvLamp(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -22,9 +21,7 @@ void HvLamp::SetColor(const QColor& color) {
 
 QString HvLamp::StateText() const {
     if (isHidden()) return QStringLiteral("off");
-    if (color_ == Lime) return QStringLiteral("lit");
-    if (color_ == Black) return QStringLiteral("dark");
-    return QStringLiteral("not drawn yet");
+    return color_ == Lime ? QStringLiteral("lit") : QStringLiteral("dark");
 }
 
 void HvLamp::UpdateText() {

@@ -8,8 +8,7 @@ class HvLamp : public QWidget {
     Q_OBJECT
 public:
     static const QColor Lime;   // lit
-    static const QColor Black;  // dark
-    static const QColor White;  // the picture's fill before the first drawing
+    static const QColor Black;  // dark: also before the device first answered
 
     HvLamp(const QString& name, QWidget* parent = nullptr);
 
@@ -18,7 +17,7 @@ public:
     bool IsLime() const { return color_ == Lime; }
     QString Name() const { return name_; }
 
-    // "lit", "dark", "not drawn yet" or "off" (hidden).
+    // "lit", "dark" or "off" (hidden).
     QString StateText() const;
 
     void setVisible(bool visible) override;
@@ -30,5 +29,5 @@ private:
     void UpdateText();
 
     QString name_;
-    QColor color_ = White;
+    QColor color_ = Black;
 };

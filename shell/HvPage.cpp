@@ -32,6 +32,8 @@ void HvPage::UseFormStatusBar(HvStatusBar* formStatusBar) {
 
 void HvPage::ShowError(const HvException& e) { StatusBar->SetSimpleText(QString::fromStdString(e.Text())); }
 
+void HvPage::NewStatusRound() { StatusBar->NewRound(); }
+
 void HvPage::Guard(const std::function<void()>& handler) {
     try {
         handler();

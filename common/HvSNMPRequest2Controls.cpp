@@ -296,13 +296,16 @@ void HvSNMPRequest2Controls::OnSetReply(const HvSNMPError& error) {
 void HvSNMPRequest2Controls::ReportOutcome(int operation, const HvSNMPError& error) {
     LastOperation = operation;
     if (error.Code == 0) {
+        reporting_ = int(operation == 0 ? HvStatusBar::Outcome::Read : HvStatusBar::Outcome::Written);
         ReportStatus(error.Message);
         const QString& text = operation == 0 ? Texts.GetOk : Texts.SetOk;
         if (!text.isEmpty()) ShowStatusText(text);
+        reporting_ = -1;
         return;
     }
     ++failureCount_;
     const std::shared_ptr<bool> alive = alive_;
+    reporting_ = int(HvStatusBar::Outcome::Failed);
     if (operation == 0)
         DoGetError(error);
     else
@@ -311,6 +314,7 @@ void HvSNMPRequest2Controls::ReportOutcome(int operation, const HvSNMPError& err
     if (!*alive) return;
     const QString& text = operation == 0 ? Texts.GetError : Texts.SetError;
     if (!text.isEmpty()) ShowStatusText(text);
+    reporting_ = -1;
 }
 
 void HvSNMPRequest2Controls::ShowError(int lastOperation, const HvSNMPError& error) {
@@ -325,9 +329,11 @@ void HvSNMPRequest2Controls::DoGetError(const HvSNMPError& error) { ShowError(0,
 void HvSNMPRequest2Controls::DoSetError(const HvSNMPError& error) { ShowError(1, error); }
 
 void HvSNMPRequest2Controls::ShowAsyncFailure(const std::string& text) {
-    if (StatusControl)
+    if (StatusControl) {
+        reporting_ = int(HvStatusBar::Outcome::Failed);
         ReportStatus(text);
-    else
+        reporting_ = -1;
+    } else
         HvDialogs::FrameworkMessage(Owner, QString::fromStdString(text));
 }
 
@@ -352,7 +358,9 @@ void HvSNMPRequest2Controls::ShowStatusText(const QString& text) {
     if (!StatusControl) return;
     if (auto* memo = qobject_cast<QPlainTextEdit*>(StatusControl))
         memo->appendPlainText(text);
-    else if (auto* bar = qobject_cast<HvStatusBar*>(StatusControl))
+    else if (auto* bar = qobject_cast<HvStatusBar*>(StatusControl); bar && reporting_ >= 0)
+        bar->ShowOutcome(text, HvStatusBar::Outcome(reporting_));
+    else if (bar)
         bar->SetSimpleText(text);
     else if (auto* panel = qobject_cast<QLabel*>(StatusControl))
         panel->setText(text);

@@ -114,6 +114,9 @@ private:
     // Cleared on destruction; replies that arrive while the request drains see it and stop.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool getAgain_ = false;  // a get asked for while busy
+    // The outcome whose lines are being reported (an HvStatusBar::Outcome), -1 for a page's
+    // own note: a status bar keeps the gravest outcome of a round in view.
+    int reporting_ = -1;
     static inline int busyCount_ = 0;
     static inline int failureCount_ = 0;
 };

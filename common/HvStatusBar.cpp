@@ -2,7 +2,36 @@
 
 #include "HvDialogs.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
+
+namespace {
+
+// A key or a click in a window starts a new round on its status bars.
+class UserActionWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) {
+            if (auto* w = qobject_cast<QWidget*>(watched))
+                for (HvStatusBar* bar : w->window()->findChildren<HvStatusBar*>())
+                    bar->NewRound();
+        }
+        return false;
+    }
+};
+
+// Once per application: the watch goes with it.
+void WatchUserActions() {
+    static QPointer<UserActionWatch> watch;
+    if (watch || !qApp) return;
+    watch = new UserActionWatch;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
+}
+
+}  // namespace
 
 HvStatusText::HvStatusText(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -68,6 +97,7 @@ HvStatusBar::HvStatusBar(QWidget* parent) : QStatusBar(parent), simpleLabel_(new
     setSizeGripEnabled(false);
     simpleLabel_->setObjectName(QStringLiteral("SimpleText"));
     addWidget(simpleLabel_, 1);
+    WatchUserActions();
 }
 
 void HvStatusBar::SetSimplePanel(bool simple) {
@@ -77,9 +107,21 @@ void HvStatusBar::SetSimplePanel(bool simple) {
         p->setVisible(!simple);
 }
 
-void HvStatusBar::SetSimpleText(const QString& text) { simpleLabel_->setText(text); }
+void HvStatusBar::SetSimpleText(const QString& text) {
+    // The page's own word on where things stand: the exchanges after it report again.
+    held_ = -1;
+    simpleLabel_->setText(text);
+}
 
 QString HvStatusBar::SimpleText() const { return simpleLabel_->text(); }
+
+void HvStatusBar::ShowOutcome(const QString& text, Outcome outcome) {
+    // A failure is graver than any success; a write's success is no graver than a read's.
+    const int grave = outcome == Outcome::Failed ? 1 : 0;
+    if (grave < held_) return;
+    held_ = grave;
+    simpleLabel_->setText(text);
+}
 
 QLabel* HvStatusBar::AddPanel(int width) {
     auto* panel = new QLabel(this);

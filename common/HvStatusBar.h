@@ -42,6 +42,15 @@ public:
     void SetSimpleText(const QString& text);
     QString SimpleText() const;
 
+    // The outcome of an exchange. Exchanges that follow each other must not hide what went
+    // wrong: within one round a line replaces the simple text only when its outcome is at
+    // least as grave as the one shown (a failure is graver than a read or a write that
+    // succeeded). A round ends when the user acts in the window (a key, a click), the page
+    // starts one itself (NewRound) or puts a text of its own (SetSimpleText).
+    enum class Outcome { Read, Written, Failed };
+    void ShowOutcome(const QString& text, Outcome outcome);
+    void NewRound() { held_ = -1; }
+
     QLabel* AddPanel(int width);
     int PanelCount() const { return int(panels_.size()); }
     QLabel* Panel(int index) const { return panels_.value(index); }
@@ -51,4 +60,5 @@ private:
     HvStatusText* simpleLabel_;
     QList<QLabel*> panels_;
     bool simple_ = true;
+    int held_ = -1;  // how grave the line shown in this round is (1: a failure)
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTextDocument>
 
@@ -26,6 +27,12 @@ public:
     // The desktop bell has no pitch or length of its own to set portably; the request is kept
     // in the signature so that a test double can check it.
     void Beep(int, int) override { QApplication::beep(); }
+    QString ChooseItem(QWidget* parent, const QString& caption, const QString& text,
+                       const QStringList& items) override {
+        bool chosen = false;
+        const QString item = QInputDialog::getItem(parent, caption, text, items, 0, false, &chosen);
+        return chosen ? item : QString();
+    }
 };
 
 QtDialogs production;

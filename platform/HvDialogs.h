@@ -3,6 +3,7 @@
 // and the program's file name. Production shows real Qt dialogs; a test installs another
 // implementation (HvScriptedDialogs) so that nothing ever blocks on a modal box.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,6 +23,9 @@ public:
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
     virtual void Beep(int frequencyHz, int durationMs) = 0;
+    // One of items, chosen from a list under text; empty result = the user cancelled.
+    virtual QString ChooseItem(QWidget* parent, const QString& caption, const QString& text,
+                               const QStringList& items) = 0;
 
     // The implementation in use: the installed one, or the production one.
     static HvDialogs& Current();

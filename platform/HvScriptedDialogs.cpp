@@ -18,7 +18,7 @@ void HvScriptedDialogs::Clear() {
 
 HvDialogs::Answer HvScriptedDialogs::ShowMessage(QWidget* parent, const QString& caption, const QString& text,
                                                  Buttons buttons) {
-    shown_.append({Shown::Message, parent, caption, text, buttons});
+    shown_.append({Shown::Message, parent, caption, text, buttons, {}});
     if (buttons == Ok) return AnswerOk;
     return answers_.isEmpty() ? AnswerOk : answers_.takeFirst();
 }
@@ -27,14 +27,20 @@ QString HvScriptedDialogs::NextFileName() { return fileNames_.isEmpty() ? QStrin
 
 QString HvScriptedDialogs::OpenFileName(QWidget* parent, const QString& caption, const QString&,
                                         const QString& filter) {
-    shown_.append({Shown::OpenFile, parent, caption, filter, Ok});
+    shown_.append({Shown::OpenFile, parent, caption, filter, Ok, {}});
     return NextFileName();
 }
 
 QString HvScriptedDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString&,
                                         const QString& filter) {
-    shown_.append({Shown::SaveFile, parent, caption, filter, Ok});
+    shown_.append({Shown::SaveFile, parent, caption, filter, Ok, {}});
     return NextFileName();
 }
 
 void HvScriptedDialogs::Beep(int frequencyHz, int durationMs) { beeps_.append({frequencyHz, durationMs}); }
+
+QString HvScriptedDialogs::ChooseItem(QWidget* parent, const QString& caption, const QString& text,
+                                      const QStringList& items) {
+    shown_.append({Shown::Choice, parent, caption, text, Ok, items});
+    return choices_.isEmpty() ? QString() : choices_.takeFirst();
+}

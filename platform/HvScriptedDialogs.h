@@ -9,11 +9,12 @@
 class HvScriptedDialogs final : public HvDialogs {
 public:
     struct Shown {
-        enum Kind { Message, OpenFile, SaveFile } kind;
+        enum Kind { Message, OpenFile, SaveFile, Choice } kind;
         QWidget* parent;
         QString caption;
         QString text;  // message text, or the dialog's filter
         Buttons buttons;
+        QStringList items;  // a choice's list
     };
     struct Tone {
         int frequencyHz;
@@ -29,6 +30,8 @@ public:
     void QueueAnswer(Answer answer) { answers_.append(answer); }
     // File names for open/save dialogs, in order; with none queued the dialog is cancelled.
     void QueueFileName(const QString& name) { fileNames_.append(name); }
+    // Items for choice lists, in order; with none queued the choice is cancelled.
+    void QueueChoice(const QString& item) { choices_.append(item); }
 
     const QList<Shown>& Boxes() const { return shown_; }
     QStringList Texts() const;
@@ -39,12 +42,14 @@ public:
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     void Beep(int frequencyHz, int durationMs) override;
+    QString ChooseItem(QWidget* parent, const QString& caption, const QString& text, const QStringList& items) override;
 
 private:
     QString NextFileName();
 
     QList<Answer> answers_;
     QStringList fileNames_;
+    QStringList choices_;
     QList<Shown> shown_;
     QList<Tone> beeps_;
 };

@@ -19,10 +19,18 @@ QString HvUserDirs::DataHome() {
     return xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : xdg;
 }
 
+QString HvUserDirs::StateHome() {
+    const QString xdg = AbsoluteEnv("XDG_STATE_HOME");
+    return xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/state") : xdg;
+}
+
 QString HvUserDirs::LogDirectory() { return DataHome() + QStringLiteral("/Tarvo"); }
 
 bool HvUserDirs::MakeDirectory(const QString& dir) {
     if (QFileInfo(dir).isDir()) return true;
+    if (dir.isEmpty()) return false;
+    const QString parent = QFileInfo(QDir::cleanPath(dir)).absolutePath();
+    if (parent != QDir::cleanPath(dir) && !MakeDirectory(parent)) return false;
     return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(dir).isDir());
 }
 

@@ -4,7 +4,6 @@
 
 const QColor HvLamp::Lime = QColor(0, 255, 0);
 const QColor HvLamp::Black = QColor(0, 0, 0);
-const QColor HvLamp::White = QColor(255, 255, 255);
 
 HvLamp::HvLamp(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
     setAttribute(Qt::WA_OpaquePaintEvent);

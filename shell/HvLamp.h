@@ -9,8 +9,7 @@ class HvLamp : public QWidget {
     Q_OBJECT
 public:
     static const QColor Lime;   // lit
-    static const QColor Black;  // dark
-    static const QColor White;  // the picture's fill before the first drawing
+    static const QColor Black;  // dark: also before the device first answered
 
     HvLamp(const QString& name, QWidget* parent = nullptr);
 
@@ -32,5 +31,5 @@ protected:
 private:
     QString name_;
     QString state_;
-    QColor color_ = White;
+    QColor color_ = Black;
 };

@@ -219,6 +219,8 @@ void HvPage::setVisible(bool visible) {
 
 void HvPage::ShowError(const HvException& e) { StatusBar->SetSimpleText(QString::fromStdString(e.Text())); }
 
+void HvPage::NewStatusRound() { StatusBar->NewRound(); }
+
 void HvPage::Guard(const std::function<void()>& handler) {
     try {
         handler();

@@ -45,12 +45,16 @@ public:
     // Runs a handler; a framework failure in it becomes the page's error text instead of
     // unwinding through Qt's event loop. Every handler Qt calls goes through it.
     void Guard(const std::function<void()>& handler);
-    // Connects a button's click to a handler of the page, guarded.
+    // Connects a button's click to a handler of the page, guarded. A click starts a new round
+    // of the status line (also when the button is clicked by the keyboard or a program).
     template <typename Page>
     void OnClick(QAbstractButton* button, void (Page::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { Guard([this, handler] { (static_cast<Page*>(this)->*handler)(); }); });
+        connect(button, &QAbstractButton::clicked, this, [this, handler] {
+            NewStatusRound();
+            Guard([this, handler] { (static_cast<Page*>(this)->*handler)(); });
+        });
     }
+    void NewStatusRound();
 
     // A label whose text is markup of the page's own making carries this property (true);
     // every other label of a page shows its text as plain text, whatever the device sent.

@@ -5,8 +5,8 @@
 #include "HvMessages.h"
 #include "HvSnmpEngine.h"
 #include "HvSnmpEventProcessor.h"
+#include "HvUserDirs.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -36,10 +36,8 @@ std::string HvSNMPSecurity::DefaultReadCommunity() { return EnvOr("TARVO_READ_CO
 std::string HvSNMPSecurity::DefaultWriteCommunity() { return EnvOr("TARVO_WRITE_COMMUNITY", "wrcommu"); }
 
 std::string HvStateDirectory() {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/state";
-    const QString folder = base + "/tarvo";
-    QDir().mkpath(folder);
+    const QString folder = HvUserDirs::StateHome() + "/tarvo";
+    HvUserDirs::MakeDirectory(folder);
     return folder.toStdString();
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* HvLocalEngineId = "RyVIOY_XQ_Xbutfqdqaev";
 inline constexpr const char* HvBootCounterFileName = "HvSNMP_PP_BootCounter";
 
 // The per-user state folder ($XDG_STATE_HOME/tarvo, default ~/.local/state/tarvo), created
-// when missing; the boot counter lives there when no folder is given.
+// with the folders above it, private to the user, when missing; the boot counter lives there
+// when no folder is given.
 std::string HvStateDirectory();
 
 // Creates the session: engine start-up, boot counter in `directory` (empty: the state

@@ -10,6 +10,7 @@
 #include "HvTFTPMsg.h"
 #include "HvTftpService.h"
 #include "HvTftpVars.h"
+#include "HvUserDirs.h"
 #include "TMainForm.h"
 
 #include "HvSNMPError.h"
@@ -21,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 
 #include <algorithm>
+#include <bit>
 
 const QString HvFileTransfer::CancelledText = QStringLiteral("Transfer cancelled.");
 
@@ -64,7 +67,46 @@ HvFileTransfer::HvFileTransfer(HvPage* page, HvTftpService& tftp, const Controls
 
 HvFileTransfer::~HvFileTransfer() { tftp_.OnProgress = nullptr; }
 
-bool HvFileTransfer::FindLocalTftpAddress(QLineEdit* edit) {
+namespace {
+
+// The prefix length of a dotted netmask.
+int PrefixOf(const QString& mask) {
+    int bits = 0;
+    for (const QString& part : mask.split(u'.'))
+        bits += std::popcount(unsigned(part.toUInt()) & 0xFFu);
+    return bits;
+}
+
+// This PC's IPv4 addresses with their prefix lengths ("10.0.2.15/24").
+QStringList PcNetworks() {
+    QStringList networks;
+    for (const HvNetInterface& i : ListNetInterfaces(64)) {
+        const QString mask = QString::fromStdString(i.Netmask);
+        networks << QString::fromStdString(i.Address) + u'/' + QString::number(PrefixOf(mask));
+    }
+    return networks;
+}
+
+// The PC address chosen for each device, in the per-user folder.
+QSettings ChosenAddresses() {
+    return QSettings(HvUserDirs::LogDirectory() + QStringLiteral("/pc-addresses.ini"), QSettings::IniFormat);
+}
+
+QString DeviceKey(const TMainForm& main) { return QStringLiteral("Device/") + main.AgentAddressText; }
+
+}  // namespace
+
+QString HvFileTransfer::OffNetworksText() {
+    const TMainForm* main = TMainForm::Current();
+    if (!main) return {};
+    const QString device = main->IPAddressEdit->text() + u'/' + QString::number(PrefixOf(main->SubMaskEdit->text()));
+    return QStringLiteral(
+               "The device %1 is on none of this PC's networks (%2): the device could not reach this "
+               "PC's TFTP service.")
+        .arg(device, PcNetworks().join(QStringLiteral(", ")));
+}
+
+bool HvFileTransfer::FindLocalTftpAddress(QLineEdit* edit, HvPage* page) {
     TMainForm* main = TMainForm::Current();
     if (!main) return false;
     const QString deviceNetwork = HvInputChecks::NetworkOf(main->IPAddressEdit->text(), main->SubMaskEdit->text());
@@ -85,12 +127,34 @@ bool HvFileTransfer::FindLocalTftpAddress(QLineEdit* edit) {
             return true;
         }
     }
-    return false;
+    // Routed: the address the user chose for this device, while the PC still has it.
+    QStringList addresses;
+    for (const QString& network : PcNetworks())
+        addresses << network.section(u'/', 0, 0);
+    const QString chosen = ChosenAddresses().value(DeviceKey(*main)).toString();
+    if (!chosen.isEmpty() && addresses.contains(chosen)) {
+        edit->setText(chosen);
+        return true;
+    }
+    if (!page) return false;
+    const QString text = OffNetworksText();
+    page->StatusBar->SetSimpleText(text);
+    const QString choice = HvDialogs::Current().ChooseItem(
+        page, QStringLiteral("PC address for the device"),
+        text + QStringLiteral("\n\nWhen a router connects the device to this PC, choose the address of this PC the "
+                              "device is to reach:"),
+        addresses);
+    if (choice.isEmpty()) return false;
+    ChosenAddresses().setValue(DeviceKey(*main), choice);
+    edit->setText(choice);
+    return true;
 }
 
 bool HvFileTransfer::Start(const QString& path, int mode, const char* command) {
+    // A transfer's outcome is news of its own, whatever the page said before.
+    page_->NewStatusRound();
     controls_.server->clear();
-    if (!FindLocalTftpAddress(controls_.server)) return false;
+    if (!FindLocalTftpAddress(controls_.server, page_)) return false;
     const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     if (cut < 0) {
         HvDialogs::Message(page_, QStringLiteral("Warning"), QStringLiteral("The file path is error."));
@@ -205,10 +269,11 @@ void HvFileTransfer::EndCancelled() {
     const HvSNMPError e = *answer_;
     answer_.reset();
     const QPointer<HvPage> page(page_);
+    // Said once, in the status line: the progress beside the Cancel button goes.
     const auto say = [this, page] {
         if (!page) return;
         page->StatusBar->SetSimpleText(CancelledText);
-        if (ProgressLabel) ProgressLabel->setText(CancelledText);
+        if (ProgressLabel) ProgressLabel->clear();
     };
     say();
     if (const auto cancelled = OnCancelled)

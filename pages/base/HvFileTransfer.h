@@ -46,13 +46,19 @@ public:
     // Writes the PC address on the device's network into edit (which the caller has cleared):
     // the first interface whose network equals the device's (the main window's LAN address and
     // mask), else the first address of the PC-address discovery in the /24 of the device's
-    // system IP. False when none fits.
-    static bool FindLocalTftpAddress(QLineEdit* edit);
+    // system IP, else the address of this PC chosen for the device before (a router between
+    // them). Without one, page's status line says what was looked for and found, and the user
+    // may choose one of this PC's addresses, kept for the device. False when none fits and none
+    // was chosen.
+    static bool FindLocalTftpAddress(QLineEdit* edit, HvPage* page = nullptr);
+    // The text for a device on none of this PC's networks.
+    static QString OffNetworksText();
 
     // Starts the transfer of path (a file on the PC; "/" or "\" separate its folder).
     // mode: HvTFTPMsg::ReadRequest when the device fetches the file, WriteRequest when it
-    // stores it. False when it stopped before the command: no PC address fits (nothing is
-    // said) or the path names no folder ("The file path is error.").
+    // stores it. False when it stopped before the command: no PC address fits and none was
+    // chosen (the status line says why) or the path names no folder ("The file path is
+    // error.").
     bool Start(const QString& path, int mode, const char* command);
 
     // The outcome of the transfer command (already reported in the status line).
@@ -74,7 +80,7 @@ public:
     // Called, in place of OnCommandDone, once a cancelled transfer has ended on both sides
     // (the device has answered the transfer command). Unset: OnCommandDone gets the answer.
     std::function<void()> OnCancelled;
-    // The status line's (and ProgressLabel's) text for a cancelled transfer.
+    // The status line's text for a cancelled transfer (ProgressLabel is emptied).
     static const QString CancelledText;
     // The Cancel button: made beside ProgressLabel when that is set; shown while the transfer
     // can be cancelled.

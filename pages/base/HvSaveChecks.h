@@ -44,6 +44,10 @@ public:
     bool Passed() const { return passed_; }
     operator bool() const { return passed_; }
 
+    // Puts the cursor into edit. A page that disables itself while it checks and writes would
+    // make Qt ignore the request: the edit then takes the focus as soon as it is usable again.
+    static void Focus(QWidget* edit);
+
 private:
     static void TakeFocus(QWidget* edit, EditAction action);
 

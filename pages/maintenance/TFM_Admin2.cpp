@@ -377,7 +377,7 @@ void TFM_Admin2::Btn_AddClick() {
             if (!freeRow) freeRow = rows->topLevelItem(i);
         } else if (first <= AddressValue(end) && last >= AddressValue(start)) {
             HvDialogs::Message(this, kWarning, kBadRange);
-            ui_->Ed_FromIP->setFocus();
+            HvSaveChecks::Focus(ui_->Ed_FromIP);
             return;
         }
     }

@@ -2,9 +2,11 @@
 
 #include "HvDialogs.h"
 #include "HvFileTransfer.h"
+#include "HvMessages.h"
 #include "HvPageTftpServer.h"
 #include "HvSNMPError.h"
 #include "HvSNMPRequest2Edits.h"
+#include "HvSaveChecks.h"
 #include "HvSslKeyRebootState.h"
 #include "HvStatusBar.h"
 #include "HvTFTPMsg.h"
@@ -47,7 +49,10 @@ TFM_Firmware::TFM_Firmware(QWidget* parent)
     const std::pair<QAbstractButton*, Kind> uploads[] = {
         {ui_->Bt_OK, Firmware}, {ui_->Bt_CUpload, Certificate}, {ui_->Bt_KUpload, Key}, {ui_->Bt_Lpack, Language}};
     for (const auto& [button, kind] : uploads)
-        connect(button, &QAbstractButton::clicked, this, [this, kind] { Guard([this, kind] { Upload(kind); }); });
+        connect(button, &QAbstractButton::clicked, this, [this, kind] {
+            NewStatusRound();
+            Guard([this, kind] { Upload(kind); });
+        });
     Guard([this] { FormCreate(); });
     EnableKey(false);
     if (SslKeyRebootState == 1)
@@ -91,6 +96,37 @@ QString TFM_Firmware::DescribeFile(const QString& path) {
             text += QStringLiteral(", %1 version %2").arg(header[1], header[2]);
     }
     return text;
+}
+
+QString TFM_Firmware::RefusalText(Kind kind, const QString& path, const HvSNMPError& e) {
+    // The device names only its error: say which file it refused and what usually causes it.
+    const QString name = QFileInfo(path).fileName();
+    QString what, check;
+    switch (kind) {
+    case Firmware:
+        what = QStringLiteral("firmware image");
+        check = QStringLiteral(
+            "that it is a firmware file (not a language pack), made for this model, and of a "
+            "version the device accepts (not older than the running one)");
+        break;
+    case Language:
+        what = QStringLiteral("language pack");
+        check = QStringLiteral(
+            "that it is a language file (not a firmware image), made for this model and for "
+            "the firmware version it runs");
+        break;
+    case Certificate:
+        what = QStringLiteral("certificate");
+        check = QStringLiteral("that it is a PEM certificate file");
+        break;
+    case Key:
+        what = QStringLiteral("key");
+        check = QStringLiteral("that it is the PEM key file of the certificate installed before");
+        break;
+    }
+    const QString device = QString::fromStdString(e.Message.empty() ? MessageText(e.Code) : e.Message);
+    return QStringLiteral("The device refused the %1 \"%2\": check %3. The device said: %4")
+        .arg(what, name, check, device);
 }
 
 void TFM_Firmware::Browse(QLineEdit* edit, const QString& filter, bool alsoRemote) {
@@ -151,7 +187,7 @@ bool TFM_Firmware::PathPasses(Kind kind, QLineEdit* edit) {
         if (path.isEmpty() || EndsWithSeparator(path)) return refuse(QStringLiteral("Empty file is not accepted!"));
         if (!path.contains(QStringLiteral(".pem"))) {
             refuse(QStringLiteral("File format error! Please try again."));
-            edit->setFocus();
+            HvSaveChecks::Focus(edit);
             return false;
         }
         if (!exists) return refuse(QStringLiteral("Please put in valid pem file & path."));
@@ -239,6 +275,7 @@ void TFM_Firmware::UpgradeCommandDone(const HvSNMPError& e) {
     // The upgrade request reports into the hidden line; the page's line shows the outcome.
     StatusBar->SetSimpleText(ui_->StatusBar2->SimpleText());
     if (e.Code != 0) {
+        StatusBar->SetSimpleText(RefusalText(kind_, transfer_->FileName(), e));
         if (upgrading_) {
             upgrading_ = false;
             progress_.reset();

@@ -45,6 +45,9 @@ private:
     void TransferCommandDone(const HvSNMPError& e);
     void UpgradeCommandDone(const HvSNMPError& e);
     void EnableKey(bool enabled);
+    // The status line after the device refused an installed file: the file, what to check,
+    // and the device's own text.
+    static QString RefusalText(Kind kind, const QString& path, const HvSNMPError& e);
     QAbstractButton* ButtonOf(Kind kind) const;
     QLineEdit* EditOf(Kind kind) const;
 

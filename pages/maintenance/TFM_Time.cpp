@@ -5,12 +5,14 @@
 #include "HvOptionList.h"
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPVarDef.h"
+#include "HvSaveChecks.h"
 #include "HvStatusBar.h"
 #include "TFM_Waiting.h"
 #include "ui_TFM_Time.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -159,6 +161,8 @@ constexpr int kFirstYear = 2002;
 constexpr int kLastOfferedYear = 2037;
 }  // namespace
 
+std::function<QDateTime()> TFM_Time::PcClock = [] { return QDateTime::currentDateTimeUtc(); };
+
 const char* const TFM_Time::kDefaultNtpServer = "time.google.com";
 const char* const TFM_Time::kDefaultNtpAddress = "216.239.35.0";
 
@@ -188,6 +192,9 @@ TFM_Time::TFM_Time(QWidget* parent)
     CB_TimeZoneChange();
     connect(ui_->CB_TimeZone, &QComboBox::currentIndexChanged, this,
             [this] { Guard([this] { CB_TimeZoneChange(); }); });
+    // A time chosen by hand is written as chosen.
+    for (QComboBox* box : {ui_->CB_Year, ui_->CB_Month, ui_->CB_Day, ui_->CB_Hour, ui_->CB_Minute, ui_->CB_Second})
+        connect(box, &QComboBox::activated, this, [this] { pcClock_ = false; });
 }
 
 TFM_Time::~TFM_Time() = default;
@@ -218,8 +225,74 @@ void TFM_Time::FormCreate() {
     FillFromPcClock();
 }
 
+namespace {
+
+// "+hh:mm" or "-hh:mm" (as in "(GMT-08:00) ..." or "+1:00") in seconds; 0 when there is none.
+int OffsetIn(const QString& text) {
+    static const QRegularExpression offset(QStringLiteral("([+-])(\\d{1,2}):(\\d\\d)"));
+    const QRegularExpressionMatch m = offset.match(text);
+    if (!m.hasMatch()) return 0;
+    const int seconds = m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60;
+    return m.captured(1) == u"-" ? -seconds : seconds;
+}
+
+// The week-th (5: last) weekday (0 Sunday) of month in year, at hour.
+QDateTime RuleMoment(int year, int month, int week, int weekday, int hour) {
+    const QDate first(year, month, 1);
+    QDate day = first.addDays((weekday - first.dayOfWeek() % 7 + 7) % 7).addDays(7 * (week - 1));
+    while (day.month() != month)
+        day = day.addDays(-7);
+    return QDateTime(day, QTime(hour, 0), Qt::UTC);
+}
+
+QString UtcOffsetText(int seconds) {
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(seconds < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+int TFM_Time::DeviceOffset(const QDateTime& utc) const {
+    const int zone = OffsetIn(ui_->CB_TimeZone->currentText());
+    // The page may be disabled by its progress note while it writes.
+    if (!ui_->CheckBox_Daylight->isEnabledTo(this) || !ui_->CheckBox_Daylight->isChecked()) return zone;
+    // The rule's moments are the device's local standard time.
+    const QDateTime standard = utc.addSecs(zone);
+    const int year = standard.date().year();
+    const QDateTime start =
+        RuleMoment(year, ui_->CB_StartMonth->currentIndex() + 1, ui_->CB_StartWeek->currentIndex() + 1,
+                   ui_->CB_StartDay->currentIndex(), ui_->CB_StartTime->currentIndex());
+    const QDateTime end = RuleMoment(year, ui_->CB_EndMonth->currentIndex() + 1, ui_->CB_EndWeek->currentIndex() + 1,
+                                     ui_->CB_EndDay->currentIndex(), ui_->CB_EndTime->currentIndex());
+    const QDateTime local(standard.date(), standard.time(), Qt::UTC);
+    // South of the equator the saving runs over the new year.
+    const bool saving = start < end ? local >= start && local < end : local >= start || local < end;
+    return saving ? zone + OffsetIn(ui_->CB_InDays->currentText()) : zone;
+}
+
+QDateTime TFM_Time::DeviceTime(const QDateTime& utc) const {
+    const QDateTime shifted = utc.toUTC().addSecs(DeviceOffset(utc.toUTC()));
+    return QDateTime(shifted.date(), shifted.time(), Qt::UTC);
+}
+
+QString TFM_Time::ZoneNote() const {
+    const QDateTime utc = PcClock();
+    const int device = DeviceOffset(utc);
+    const int pc = utc.toLocalTime().offsetFromUtc();
+    if (device == pc) return {};
+    const int minutes = std::abs(device - pc) / 60;
+    const QString amount = minutes % 60 == 0 ? QStringLiteral("%1 h").arg(minutes / 60)
+                                             : QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+    return QStringLiteral("This PC is at %1, the device at %2: its clock is set %3 %4 this PC's.")
+        .arg(UtcOffsetText(pc), UtcOffsetText(device), amount,
+             device < pc ? QStringLiteral("behind") : QStringLiteral("ahead of"));
+}
+
 void TFM_Time::FillFromPcClock() {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = DeviceTime(PcClock());
     const auto select = [](QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); };
     select(ui_->CB_Month, now.toString(QStringLiteral("MM")));
     select(ui_->CB_Day, now.toString(QStringLiteral("dd")));
@@ -278,6 +351,9 @@ void TFM_Time::Btn_ConvertClick() {
 void TFM_Time::Btn_CopyClick() {
     FillFromPcClock();
     ui_->Ed_DateTime->setText(ManualText());
+    pcClock_ = true;
+    const QString note = ZoneNote();
+    if (!note.isEmpty()) StatusBar->SetSimpleText(note);
 }
 
 // Takes the clock off NTP and offers the PC's time for the next save.
@@ -297,7 +373,7 @@ void TFM_Time::Btn_ApplyClick() {
         if (server.isEmpty() || server == "0.0.0.0" || !HvInputChecks::IsValidHostIp(server)) {
             HvDialogs::Message(this, kWaring, QStringLiteral("Please input valid IP address"));
             ui_->Ed_ServerIp->clear();
-            ui_->Ed_ServerIp->setFocus();
+            HvSaveChecks::Focus(ui_->Ed_ServerIp);
             return;
         }
         manualTime.Access = invalid;
@@ -311,7 +387,7 @@ void TFM_Time::Btn_ApplyClick() {
                 this, QStringLiteral("Warning"),
                 QStringLiteral("The date %1/%2/%3 does not exist. Please choose a valid date.")
                     .arg(ui_->CB_Month->currentText(), ui_->CB_Day->currentText(), ui_->CB_Year->currentText()));
-            ui_->CB_Day->setFocus();
+            HvSaveChecks::Focus(ui_->CB_Day);
             return;
         }
         ui_->Ed_DateTime->setText(ManualText());
@@ -338,12 +414,19 @@ void TFM_Time::Btn_ApplyClick() {
     {
         const auto closeProgress = qScopeGuard([this] { progress_.reset(); });
         ok = time_->Set() && ok;
+        if (!ntp && pcClock_) {
+            // The zone just written decides; the clock is read as late as possible.
+            FillFromPcClock();
+            ui_->Ed_DateTime->setText(ManualText());
+        }
         if (!ntp) ok = manual_->Set() && ok;
     }
     // A refused write is an error even when the reads after it succeed.
     ok = time_->Get() && ok;
     ok = manual_->Get() && ok;
     if (ui_->Ed_ServerIp->text() == "0.0.0.0") ui_->Ed_ServerIp->clear();
-    StatusBar->SetSimpleText(ok ? QStringLiteral("Setting Success") : QStringLiteral("Setting Error"));
+    QString result = ok ? QStringLiteral("Setting Success") : QStringLiteral("Setting Error");
+    if (!ntp && pcClock_ && !ZoneNote().isEmpty()) result += u' ' + ZoneNote();
+    StatusBar->SetSimpleText(result);
     ui_->CB_ServerName->setCurrentIndex(0);
 }

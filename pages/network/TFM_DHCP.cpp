@@ -610,7 +610,7 @@ void TFM_DHCP::Btn_AddClick() {
         if (row == selected || row->text(macColumn) != mac) continue;
         HvDialogs::Message(this, kWarning, QStringLiteral("Reject: The MAC has already existed in IP Static pool."));
         enableAgain();
-        ui.ED_StaticAssignMAC->setFocus();
+        HvSaveChecks::Focus(ui.ED_StaticAssignMAC);
         return;
     }
     // Every row holds a reservation and none of them is being edited: there is nowhere to write.

@@ -629,7 +629,7 @@ void TFM_VlanSetting::Btn_PvidApplyClick() {
         if (numeric && pvid >= 1 && pvid <= 4094) continue;
         HvDialogs::Message(this, kWarning, QStringLiteral("The PVID value range is 1~4094."));
         edit->setText(QStringLiteral("1"));
-        edit->setFocus();
+        HvSaveChecks::Focus(edit);
         return;
     }
     const bool written = status_->Set() && pvidAuto_->Set() && pvids_->Set();

@@ -165,6 +165,8 @@ void TFM_Scheduling::FormCreate() {
     ssids_->BindListView(ui.LV_SSID);
     ssids_->SetStatusControl(StatusBar);
     ssids_->Get();
+    // Read again after the rules: its line would hide theirs; a failure shows its box.
+    ssids_->SetStatusControl(nullptr);
 
     switch_ = NewRequest(kSwitchVars, MVT_UMV, true, 0);
     switch_->Request.Timeout = 50000;
@@ -200,7 +202,7 @@ void TFM_Scheduling::FormCreate() {
     rules_->Texts.GetOk = QStringLiteral("Get OK!");
     rules_->Texts.GetError = QStringLiteral("Get Fail!");
     visible_ =
-        std::make_unique<HvVisibleList>(ui.User_ListView, *rules_, [](const HvTableRow& row, QStringList& cells) {
+        std::make_unique<HvVisibleList>(ui.User_ListView, *rules_, [this](const HvTableRow& row, QStringList& cells) {
             if (!Listed(row)) return false;
             const int ssid = SsidOf(row);
             const QString frame =
@@ -208,8 +210,7 @@ void TFM_Scheduling::FormCreate() {
             cells << row[dot11ScheduleListName]
                   << (ssid >= 0 && ssid <= 3 ? QString::fromStdString(kSsidIndex.TextOf(std::to_string(ssid)))
                                              : row[dot11ScheduleListSSIDIndex])
-                  << row[dot11ScheduleListSSID] << row[dot11ScheduleListDays] << frame
-                  << row[dot11ScheduleListWirelessStatus];
+                  << SsidName(row) << row[dot11ScheduleListDays] << frame << row[dot11ScheduleListWirelessStatus];
             return true;
         });
     visible_->Decorate = [](const HvTableRow& row, QTreeWidgetItem& item) {
@@ -433,7 +434,7 @@ void TFM_Scheduling::Btn_AddClick() {
             if (digits && text.toInt() <= (hour ? 23 : 59)) continue;
             HvDialogs::Message(this, kWarning,
                                hour ? QStringLiteral("Invalid Hour!") : QStringLiteral("Invalid Minute!"));
-            times[i]->setFocus();
+            HvSaveChecks::Focus(times[i]);
             times[i]->selectAll();
             return;
         }
@@ -521,8 +522,19 @@ void TFM_Scheduling::RuleWritten(const HvSNMPError& e) {
     editor_->Refresh();
 }
 
+QString TFM_Scheduling::SsidName(const HvTableRow& rule) const {
+    const int ssid = SsidOf(rule);
+    const QTreeWidgetItem* names = ssid >= 0 ? ui_->LV_SSID->topLevelItem(ssid) : nullptr;
+    return names ? HvTableRow(*ssids_, *names)[dot11MssidSsid] : rule[dot11ScheduleListSSID];
+}
+
 void TFM_Scheduling::RulesRead(const HvSNMPError& e) {
     if (e.Code == 0) {
+        // An SSID may have been renamed on the device meanwhile.
+        if (ssids_->Get()) {
+            visible_->Rebuild();
+            Cbox_SchIndexChange();
+        }
         RuleCount = ui_->User_ListView->topLevelItemCount();
         SetButtonState(0);
         ShowWeek();
@@ -600,7 +612,7 @@ void TFM_Scheduling::ShowWeek() {
             if (SsidOf(row) != ssid) continue;
             used = true;
             lane.label = QString::fromStdString(kSsidIndex.TextOf(std::to_string(ssid))) + QStringLiteral(" (") +
-                         row[dot11ScheduleListSSID] + u')';
+                         SsidName(row) + u')';
             lane.on |= ScheduleWeek::Cover(row[dot11ScheduleListDays], row[dot11ScheduleListTimeFrame],
                                            row[dot11Overnight] == kEnable);
         }

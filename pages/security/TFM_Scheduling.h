@@ -22,6 +22,8 @@ namespace Ui {
 class FM_Scheduling;
 }
 
+class HvTableRow;
+
 class TFM_Scheduling : public HvPage {
     Q_OBJECT
 public:
@@ -56,6 +58,8 @@ private:
     bool RefusedWhileWriting();
     bool ConfirmNoOverlap(int ssid, const QTreeWidgetItem* replaced, const ScheduleWeek::Coverage& rule);
     void ShowWeek();
+    // The SSID's name as the device has it now (a rule keeps the name it was written with).
+    QString SsidName(const HvTableRow& rule) const;
     bool Scheduling() const;
     QString DayMask() const;
 

@@ -77,6 +77,8 @@ void HvStatsPage::AutoRefreshTick() {
     counters_->SetStatusControl(StatusBar);
     counters_->Texts = {};
     readDone_ = nullptr;
+    // Each repeated read is a round of its own: its outcome replaces the last one.
+    NewStatusRound();
     counters_->Get();
     UpdateButtons();
 }

@@ -136,9 +136,8 @@ void TLogForm::GetBtnClick() {
         return;
     }
 
-    if (!HvFileTransfer::FindLocalTftpAddress(ui_->ServerEdit)) {
-        EndFetch();
-        HvDialogs::FrameworkMessage(this, QStringLiteral("Get PC's IP Address fail!"));
+    if (!HvFileTransfer::FindLocalTftpAddress(ui_->ServerEdit, this)) {
+        EndFetch();  // the status line says which networks were looked at
         return;
     }
     closable_ = false;

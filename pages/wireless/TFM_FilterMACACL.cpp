@@ -457,8 +457,13 @@ void TFM_FilterMACACL::ListDone(const HvSNMPError& e) {
 void TFM_FilterMACACL::Bt_ApplyClick() {
     const bool mode = mode_->Set();
     const bool access = access_->Set();
-    const bool clients = clients_->Set();
-    StatusBar->SetSimpleText(mode && access && clients ? QStringLiteral("Save OK!") : QStringLiteral("Save Fail!"));
+    const QString result = mode && access ? QStringLiteral("Save OK!") : QStringLiteral("Save Fail!");
+    // The client list is written in the background and its answer repeats the result; it is
+    // not read again after it, which would put a read's line over the result.
+    clients_->Texts.SetOk = result;
+    clients_->Texts.SetError = QStringLiteral("Save Fail!");
+    const bool clients = clients_->Set(false);
+    StatusBar->SetSimpleText(clients ? result : QStringLiteral("Save Fail!"));
 }
 
 void TFM_FilterMACACL::Btn_BrowseClick() {

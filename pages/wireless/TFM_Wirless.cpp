@@ -6,6 +6,7 @@
 #include "HvSNMPRequest2Edits.h"
 #include "HvSNMPSession.h"
 #include "HvSNMPVarDef.h"
+#include "HvSaveChecks.h"
 #include "HvSecurityEditor.h"
 #include "HvStatusBar.h"
 #include "HvSteps.h"
@@ -834,7 +835,7 @@ void TFM_Wirless::Bt_CloneScanClick() {
     if (ui_->Cbox_Status->currentText() == kEnable && ui_->Cbox_MacSource->currentText() == QLatin1String("Manual") &&
         !mac.isEmpty() && mac.size() != 12) {
         HvDialogs::Message(this, QStringLiteral("Error"), QStringLiteral("The length is 12 in MAC Address."));
-        ui_->Ed_CloneMac->setFocus();
+        HvSaveChecks::Focus(ui_->Ed_CloneMac);
         return;
     }
     Select(ui_->Cbox_CloneScan, QStringLiteral("refresh"));

@@ -1,4 +1,5 @@
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -101,6 +102,40 @@ TEST(StatusBar, ALongTextDoesNotWidenTheWindow) {
     auto* line = bar->findChild<HvStatusText*>("SimpleText");
     EXPECT_EQ(line->text(), text);
     EXPECT_EQ(line->toolTip(), text);
+}
+
+// Within one round the exchanges after a failure do not hide it; a key or a click in the
+// window, the page itself, or a text of the page's own starts a new round.
+TEST(StatusBar, ExchangesDoNotHideAFailureOfTheSameRound) {
+    using O = HvStatusBar::Outcome;
+    QWidget window;
+    auto* bar = new HvStatusBar(&window);
+    auto* edit = new QLineEdit(&window);
+    bar->ShowOutcome("Set: Ok! a", O::Written);
+    bar->ShowOutcome("Get: Ok! b", O::Read);
+    EXPECT_EQ(bar->SimpleText(), "Get: Ok! b");
+    bar->ShowOutcome("Get: General Error! c", O::Failed);
+    bar->ShowOutcome("Get: Ok! d", O::Read);
+    bar->ShowOutcome("Set: Ok! e", O::Written);
+    EXPECT_EQ(bar->SimpleText(), "Get: General Error! c");
+    bar->ShowOutcome("Get: Timed out! f", O::Failed);
+    EXPECT_EQ(bar->SimpleText(), "Get: Timed out! f");
+
+    QTest::keyClick(edit, Qt::Key_A);
+    bar->ShowOutcome("Get: Ok! g", O::Read);
+    EXPECT_EQ(bar->SimpleText(), "Get: Ok! g");
+    bar->ShowOutcome("Get: General Error! h", O::Failed);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    bar->ShowOutcome("Get: Ok! i", O::Read);
+    EXPECT_EQ(bar->SimpleText(), "Get: Ok! i");
+    bar->ShowOutcome("Get: General Error! j", O::Failed);
+    bar->NewRound();
+    bar->ShowOutcome("Get: Ok! k", O::Read);
+    EXPECT_EQ(bar->SimpleText(), "Get: Ok! k");
+    bar->ShowOutcome("Get: General Error! l", O::Failed);
+    bar->SetSimpleText("Refresh...");
+    bar->ShowOutcome("Get: Ok! m", O::Read);
+    EXPECT_EQ(bar->SimpleText(), "Get: Ok! m");
 }
 
 TEST(Dialogs, ScriptedAnswersAreUsedAndRecorded) {

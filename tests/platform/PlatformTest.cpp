@@ -109,7 +109,7 @@ TEST(Registry, PathComesFromTheEnvironment) {
     qunsetenv(HvRegistry::PathVariable);
 }
 
-TEST(UserDirs, LogDirectoryIsCreatedOneLevelDeep) {
+TEST(UserDirs, LogDirectoryIsCreatedWithTheFoldersAboveItPrivate) {
     TempDir dir;
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.Path()));
     EXPECT_EQ(HvUserDirs::LogDirectory(), Q(dir.Path()) + "/Tarvo");
@@ -117,9 +117,25 @@ TEST(UserDirs, LogDirectoryIsCreatedOneLevelDeep) {
     EXPECT_TRUE(QFileInfo(HvUserDirs::LogDirectory()).isDir());
     EXPECT_TRUE(HvUserDirs::MakeDirectory(HvUserDirs::LogDirectory()));  // already there
 
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.File("missing/share")));
-    EXPECT_FALSE(HvUserDirs::MakeDirectory(HvUserDirs::LogDirectory()));  // no parents are made
-    EXPECT_FALSE(QFileInfo(Q(dir.File("missing"))).exists());
+    // A new account: neither ~/.local nor ~/.local/share exist yet.
+    qunsetenv("XDG_DATA_HOME");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(dir.File("home")));
+    ::mkdir(dir.File("home").c_str(), 0755);
+    EXPECT_TRUE(HvUserDirs::MakeDirectory(HvUserDirs::LogDirectory()));
+    for (const char* made : {"home/.local", "home/.local/share", "home/.local/share/Tarvo"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.File(made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("home").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);  // what was there stays as it was
+    qputenv("HOME", home);
+
+    // A path through a file cannot be made.
+    WriteFile(dir.File("file"), "x");
+    EXPECT_FALSE(HvUserDirs::MakeDirectory(Q(dir.File("file/Tarvo"))));
 
     qputenv("XDG_DATA_HOME", "relative/ignored");
     EXPECT_EQ(HvUserDirs::DataHome(), QDir::homePath() + "/.local/share");

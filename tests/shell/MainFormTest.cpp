@@ -223,6 +223,24 @@ TEST_F(MainForm, LampsGoBlackWhileTheDeviceIsSilentAndComeBack) {
     EXPECT_TRUE(WaitUntil([&] { return PollAnswered(); }, 30s));
 }
 
+// A lamp never looks lit while the device is silent: dark from the start, while the first
+// poll waits, and after it failed.
+TEST_F(MainForm, LampsAreDarkUntilTheDeviceAnswers) {
+    ASSERT_EQ(sim.Control("drop 1"), "ok");
+    TMainForm& f = Start();
+    f.show();
+    const auto dark = [](const HvLamp* lamp) {
+        const QImage shot = const_cast<HvLamp*>(lamp)->grab().toImage();
+        return lamp->Color() == HvLamp::Black && shot.pixelColor(shot.rect().center()) == QColor(Qt::black) &&
+               lamp->StateText() != "on";
+    };
+    for (const HvLamp* lamp : {f.LED_Power, f.LED_APstatus})
+        EXPECT_TRUE(dark(lamp)) << lamp->objectName().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return AllLampsBlack(); }, 30s));
+    for (const HvLamp* lamp : {f.LED_Power, f.LED_APstatus, f.LED_24GLan, f.LED_5GLan})
+        EXPECT_TRUE(dark(lamp)) << lamp->objectName().toStdString();
+}
+
 // The blink timer wakes the module only while a wireless lamp blinks, and never while the
 // device is silent.
 TEST_F(MainForm, BlinkTimerRunsOnlyWhileALampBlinks) {

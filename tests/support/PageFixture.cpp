@@ -16,11 +16,13 @@ namespace tarvo::test {
 const std::string PageTest::kPrivate = "1.3.6.1.4.1.171.10.37.35.";
 
 ModuleHome::ModuleHome(int agentPort) {
-    for (const char* sub : {"run", "data", "state"})
+    // A new account's empty home: the module makes the per-user folders it needs itself.
+    for (const char* sub : {"run", "home"})
         ::mkdir(dir_.File(sub).c_str(), 0700);
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir_.File("run")));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_.File("data")));
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(dir_.File("state")));
+    qputenv("HOME", QByteArray::fromStdString(dir_.File("home")));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_STATE_HOME");
     WriteFile(dir_.File("registry.ini"), "[SOFTWARE\\Halvek\\Pellis5.1\\MibFile]\nPath=" + dir_.Path() + "/\n");
     qputenv("TARVO_REGISTRY", QByteArray::fromStdString(dir_.File("registry.ini")));
     WriteFile(dir_.File("127.0.0.1.cfg"), "[Program Information]\nAgentPort=" + std::to_string(agentPort) +

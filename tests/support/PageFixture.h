@@ -25,9 +25,9 @@
 
 namespace tarvo::test {
 
-// The per-user and per-machine places of one module inside a scratch folder, and a ".cfg"
-// that points the module at the simulator's port. Set as the process environment while it
-// exists.
+// The per-user and per-machine places of one module inside a scratch folder (an empty home
+// directory, as a new account has), and a ".cfg" that points the module at the simulator's
+// port. Set as the process environment while it exists.
 class ModuleHome {
 public:
     explicit ModuleHome(int agentPort);

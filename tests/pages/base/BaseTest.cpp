@@ -120,6 +120,30 @@ TEST(SaveChecks, FirstFailingRuleSpeaksFocusesOrEmptiesAndStops) {
     EXPECT_TRUE(HvSaveChecks(&page).Require(true, "Warning", "x").Passed());
 }
 
+// A page that disables itself while it checks (and writes) still gets the cursor into the
+// edit a failed rule names, once it is enabled again; an edit disabled on its own is left.
+TEST(SaveChecks, TheEditOfAFailedRuleGetsTheFocusOnceThePageIsEnabledAgain) {
+    HvScriptedDialogs dialogs;
+    QWidget page;
+    auto* first = new QLineEdit(&page);
+    auto* named = new QLineEdit(&page);
+    auto* off = new QLineEdit(&page);
+    off->setEnabled(false);
+    first->setFocus();
+    page.setEnabled(false);
+    EXPECT_FALSE(HvSaveChecks(&page).Require(false, "Warning", "Please input SSID!", named));
+    page.setEnabled(true);
+    EXPECT_EQ(page.focusWidget(), named);
+
+    first->setFocus();
+    page.setEnabled(false);
+    EXPECT_FALSE(HvSaveChecks(&page).Require(false, "Warning", "x", off));
+    page.setEnabled(true);
+    EXPECT_NE(page.focusWidget(), off);
+    off->setEnabled(true);
+    EXPECT_NE(page.focusWidget(), off);  // nothing left waiting
+}
+
 TEST(GuardedClick, AFrameworkFailureBecomesThePagesErrorText) {
     TestPage page(nullptr);
     auto* button = new QPushButton(&page);
@@ -334,6 +358,58 @@ TEST_F(BaseTest, FileTransferServesTheFileTheDeviceFetches) {
     EXPECT_EQ(tftp.Transfers().Using(), HvTFTPTransfers::Way::None);
 }
 
+// A device on none of this PC's networks: the page says what was looked for and found, and
+// the user chooses the PC address to tell the device (a router between them), which is kept
+// for the device. A cancelled choice sends nothing.
+TEST_F(BaseTest, FileTransferToADeviceOffThePcsNetworksUsesTheChosenPcAddress) {
+    ASSERT_EQ(sim.Control("set " P "2.1.1.1.1.2.1|64|198.51.100.50"), "ok");
+    ASSERT_EQ(sim.Control("set " P "2.1.1.1.1.3.1|64|255.255.255.0"), "ok");
+    ASSERT_EQ(sim.Control("set " P "5.1.2.1.1.2.1|64|198.51.100.50"), "ok");
+    TestPage page(&Main());
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Main().ReadsOutstanding() && Main().IPAddressEdit->text() == "198.51.100.50"; }));
+    TempDir folder;
+    WriteFile(folder.File("fw.bin"), "TARVO-IMAGE firmware 9.99.999 10\n0123456789");
+    const QString path = QString::fromStdString(folder.File("fw.bin"));
+    auto* server = new QLineEdit(&page);
+    HvPageTftpServer tftp(&page);
+    HvFileTransfer transfer(&page, tftp, {server, new QLineEdit(&page), new QComboBox(&page)});
+    int commandDone = 0;
+    transfer.OnCommandDone = [&](const HvSNMPError& e) {
+        EXPECT_EQ(e.Code, 0) << e.Message;
+        ++commandDone;
+    };
+
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    dialogs.Clear();
+    EXPECT_FALSE(transfer.Start(path, HvTFTPMsg::ReadRequest, "Get"));
+    const QString said = page.StatusBar->SimpleText();
+    EXPECT_TRUE(said.startsWith("The device 198.51.100.50/24 is on none of this PC's networks ("))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("127.0.0.1/8")) << said.toStdString();
+    EXPECT_TRUE(said.endsWith("): the device could not reach this PC's TFTP service.")) << said.toStdString();
+    ASSERT_EQ(dialogs.Boxes().size(), 1);
+    EXPECT_EQ(dialogs.Boxes()[0].kind, HvScriptedDialogs::Shown::Choice);
+    EXPECT_TRUE(dialogs.Boxes()[0].text.startsWith(said));
+    EXPECT_TRUE(dialogs.Boxes()[0].items.contains("127.0.0.1"));
+    EXPECT_EQ(sim.SetLogLines(), std::vector<std::string>{});
+
+    dialogs.Clear();
+    dialogs.QueueChoice("127.0.0.1");
+    ASSERT_TRUE(transfer.Start(path, HvTFTPMsg::ReadRequest, "Get"));
+    ASSERT_TRUE(WaitUntil([&] { return commandDone == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(server->text(), "127.0.0.1");
+    EXPECT_EQ(sim.SetLogLines(), (std::vector<std::string>{"pdu 2", P "4.3.2.1.0|64|127.0.0.1", P "4.3.2.2.0|4|fw.bin",
+                                                           "pdu 1", P "4.3.2.4.0|2|2"}));
+
+    // Kept for the device: the next transfer asks nothing.
+    dialogs.Clear();
+    ASSERT_TRUE(transfer.Start(path, HvTFTPMsg::ReadRequest, "Get"));
+    ASSERT_TRUE(WaitUntil([&] { return commandDone == 2; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
+    EXPECT_EQ(server->text(), "127.0.0.1");
+}
+
 // A transfer cancelled from its Cancel button while it runs, each way and through each back
 // end. The device (the simulator's TFTP client) hears an ERROR and gives up at once, not at its
 // time-out; an upload leaves the user's file as it was and nothing beside it; the device's retry
@@ -422,7 +498,7 @@ TEST_F(BaseTest, FileTransferCancelledWhileItRunsEndsOnBothSides) {
             EXPECT_EQ(cancelled, 1);
             EXPECT_EQ(commandDone, 0);
             EXPECT_EQ(page.StatusBar->SimpleText(), HvFileTransfer::CancelledText);
-            EXPECT_EQ(progress->text(), HvFileTransfer::CancelledText);
+            EXPECT_EQ(progress->text(), "");  // said once, in the status line
             if (k.mode == HvTFTPMsg::ReadRequest) EXPECT_LT(moved, 30 << 20);
             // The device's own account: its transfer failed on the ERROR, not at a time-out.
             ASSERT_EQ(newLines, 1u) << deviceLog;

@@ -105,6 +105,9 @@ TEST_F(FirmwareTest, PathsAreCheckedBeforeAnyTraffic) {
         EXPECT_EQ(dialogs.Boxes()[0].caption, "Warning");
         EXPECT_EQ(dialogs.Boxes()[0].text, c.text);
         EXPECT_TRUE(Button(c.button)->isEnabled());
+        if (c.text.startsWith("File format error")) {
+            EXPECT_EQ(page->focusWidget(), Edit(c.edit));
+        }
     }
     EXPECT_EQ(sim.SetLogLines(), std::vector<std::string>{});
 }
@@ -176,7 +179,7 @@ TEST_F(FirmwareTest, ShotOfARunningFetchWhoseCancelInstallsNothing) {
         ASSERT_TRUE(BindingsSettle());
         EXPECT_TRUE(clicked);
         EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();
-        EXPECT_EQ(Find<QLabel>(page, "LA_Progress")->text(), "Transfer cancelled.");
+        EXPECT_EQ(Find<QLabel>(page, "LA_Progress")->text(), "");  // said once, in the status line
         EXPECT_FALSE(Button("Bt_CancelTransfer")->isVisibleTo(page));
         EXPECT_TRUE(Button(k.button)->isEnabled());
         EXPECT_TRUE(page->isEnabled());
@@ -202,6 +205,27 @@ TEST_F(FirmwareTest, AnOlderImageIsRefusedAndNothingRestarts) {
     EXPECT_TRUE(page->isEnabled());  // the progress note is gone
     EXPECT_EQ(sim.SetLogLines().back(), kP + "4.3.2.5.0|2|1");
     EXPECT_EQ(sim.Control("get " + kFirmwareOid), "ok " + kFirmwareOid + "|4|2.10.015|ro");
+    EXPECT_TRUE(status->SimpleText().startsWith("The device refused the firmware image \"old.bin\""))
+        << status->SimpleText().toStdString();
+
+    // An image refused with nothing but a general error: the page says which file and what to
+    // check, and keeps the device's words.
+    ASSERT_EQ(sim.Control("error " + kP + "4.3.2.5.0 5 set"), "ok");
+    WriteFile(folder.File("new.bin"), Image("firmware", "9.00.001", 1000));
+    Edit("Ed_UpgFile")->setText(QString::fromStdString(folder.File("new.bin")));
+    Button("Bt_OK")->click();
+    ASSERT_TRUE(WaitUntil([&] { return status->SimpleText().contains("General Error"); }, std::chrono::seconds(60)))
+        << status->SimpleText().toStdString();
+    ASSERT_TRUE(BindingsSettle());
+    const QString refused = status->SimpleText();
+    EXPECT_TRUE(
+        refused.startsWith("The device refused the firmware image \"new.bin\": check that it is a firmware "
+                           "file (not a language pack), made for this model, and of a version"))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith("The device said: (SNMP) Cannot perform operation, General Error!"))
+        << refused.toStdString();
+    EXPECT_TRUE(page->isEnabled());
+    ASSERT_EQ(sim.Control("clearfaults"), "ok");
 
     // A device that refuses the transfer command.
     dialogs.Clear();

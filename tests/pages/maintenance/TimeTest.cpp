@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -85,6 +87,64 @@ TEST_F(TimeTest, OpensWithTheDevicesClockAndThePcsYear) {
     EXPECT_EQ(Find<QLineEdit>(page, "Ed_DateTime")->text().mid(6, 4), QString::number(QDate::currentDate().year()));
 }
 
+// The PC's time is written as the device keeps time: read when it is written, not when it
+// was copied, and shifted into the device's zone and daylight saving, the difference said.
+TEST_F(TimeTest, ThePcsTimeIsWrittenWhenSavedInTheDevicesZone) {
+    QDateTime now(QDate(2026, 7, 1), QTime(12, 0, 0), Qt::UTC);
+    TFM_Time::PcClock = [&now] { return now; };
+    const auto restore = qScopeGuard([] { TFM_Time::PcClock = [] { return QDateTime::currentDateTimeUtc(); }; });
+    ASSERT_EQ(sim.Control("set " + kT + "16.0|2|5"), "ok");  // daylight saving adds 1:00
+    OpenPage();
+    const auto choose = [&](const char* box, const QString& text) {
+        Combo(box)->setCurrentIndex(Combo(box)->findText(text));
+        ASSERT_GE(Combo(box)->currentIndex(), 0) << box << " " << text.toStdString();
+    };
+    choose("CB_TimeZone", "(GMT-08:00) Pacific Time (US & Canada); Tijuana");
+    if (!Box("CheckBox_Daylight")->isChecked()) Box("CheckBox_Daylight")->click();
+    // From the second Sunday of March to the first Sunday of November, at 2 am.
+    const std::pair<const char*, const char*> rule[] = {
+        {"CB_StartMonth", "Mar"}, {"CB_StartWeek", "2nd"}, {"CB_StartDay", "sun"}, {"CB_StartTime", "2am"},
+        {"CB_EndMonth", "Nov"},   {"CB_EndWeek", "1st"},   {"CB_EndDay", "sun"},   {"CB_EndTime", "2am"}};
+    for (const auto& [box, text] : rule)
+        choose(box, text);
+
+    const struct {
+        QDateTime copied;
+        int secondsToSave;
+        std::string written;
+        QString deviceZone;
+    } cases[] = {
+        {QDateTime(QDate(2026, 7, 1), QTime(12, 0, 0), Qt::UTC), 8, "07/01/2026 05:00:08", "UTC-07:00"},
+        {QDateTime(QDate(2026, 1, 15), QTime(3, 30, 0), Qt::UTC), 2, "01/14/2026 19:30:02", "UTC-08:00"},
+        // The hour the saving starts: 2 am standard time is 10:00 UTC.
+        {QDateTime(QDate(2026, 3, 8), QTime(9, 59, 0), Qt::UTC), 60, "03/08/2026 03:00:00", "UTC-07:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        now = c.copied;
+        Click("Btn_UsePcTime");
+        now = c.copied.addSecs(c.secondsToSave);  // the user takes a while to press Save
+        ASSERT_EQ(sim.Control("setlog clear"), "ok");
+        Save();
+        const std::vector<std::string> log = sim.SetLogLines();
+        EXPECT_NE(std::find(log.begin(), log.end(), kT + "7.0|4|" + c.written), log.end())
+            << ::testing::PrintToString(log);
+        EXPECT_TRUE(Status().startsWith("Setting Success")) << Status().toStdString();
+        EXPECT_TRUE(Status().contains("the device at " + c.deviceZone)) << Status().toStdString();
+    }
+
+    // A time chosen by hand after the copy is written as chosen.
+    Click("Btn_Copy");
+    SetManual("2030", "05", "06", "07", "08", "09");
+    for (const char* box : {"CB_Year", "CB_Second"})
+        emit Combo(box)->activated(Combo(box)->currentIndex());
+    ASSERT_EQ(sim.Control("setlog clear"), "ok");
+    Save();
+    const std::vector<std::string> log = sim.SetLogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), kT + "7.0|4|05/06/2030 07:08:09"), log.end())
+        << ::testing::PrintToString(log);
+}
+
 TEST_F(TimeTest, NtpSaveWritesTheServerAndNeverTheClock) {
     OpenPage();
     Box("CheckBox_NTP")->click();
@@ -99,6 +159,7 @@ TEST_F(TimeTest, NtpSaveWritesTheServerAndNeverTheClock) {
         EXPECT_EQ(dialogs.Boxes()[0].caption, "Waring");
         EXPECT_EQ(dialogs.Boxes()[0].text, "Please input valid IP address");
         EXPECT_EQ(server->text(), "");
+        EXPECT_EQ(page->focusWidget(), server);
     }
     EXPECT_EQ(sim.SetLogLines(), std::vector<std::string>{});
 

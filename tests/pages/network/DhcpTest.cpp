@@ -128,6 +128,7 @@ TEST_F(DhcpTest, PoolChecksRunInOrderBeforeAnyTraffic) {
         EXPECT_EQ(Boxes(), (std::vector<std::pair<QString, QString>>{{c.title, c.text}}));
         if (c.emptied) {
             EXPECT_EQ(Edit(c.emptied)->text(), "");
+            EXPECT_EQ(page->focusWidget(), Edit(c.emptied));
         }
     }
     EXPECT_EQ(Writes(), std::vector<std::string>{});
@@ -333,7 +334,8 @@ TEST_F(DhcpTest, AFullTableIsSaidAndReadAgain) {
     ASSERT_TRUE(WaitUntil([&] { return dialogs.Texts().size() >= 2; }));
     ASSERT_TRUE(BindingsSettle());
     EXPECT_TRUE(dialogs.Texts().join('|').contains("full")) << dialogs.Texts().join('|').toStdString();
-    EXPECT_EQ(Status(page, "StatusBar2"), "Get OK!");  // read again
+    // Read again; the refused write stays in view over the read's line.
+    EXPECT_EQ(Status(page, "StatusBar2"), "Setting Error!");
     EXPECT_TRUE(Find<QPushButton>(page, "Btn_Add")->isEnabled());
 }
 

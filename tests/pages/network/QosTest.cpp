@@ -100,6 +100,8 @@ TEST_F(QosTest, RuleChecksRunInOrderBeforeAnyTraffic) {
         EXPECT_EQ(Boxes(), (std::vector<std::pair<QString, QString>>{{"Warning", c.text}}));
         if (c.emptied) {
             EXPECT_EQ(Edit(c.emptied)->text(), "");
+            // The page is disabled while it checks; the cursor still lands in the edit.
+            EXPECT_EQ(page->focusWidget(), Edit(c.emptied));
         }
         EXPECT_TRUE(page->isEnabled());
     }
@@ -295,7 +297,8 @@ TEST_F(QosTest, AFullTableLocksAddAndTheDevicesFullAnswerIsSaid) {
     ASSERT_TRUE(WaitUntil([&] { return dialogs.Texts().size() >= 2; }));
     ASSERT_TRUE(BindingsSettle());
     EXPECT_TRUE(dialogs.Texts().join('|').contains("full")) << dialogs.Texts().join('|').toStdString();
-    EXPECT_EQ(Status(page), "Get OK!");
+    // The refused write stays in view over the line of the read after it.
+    EXPECT_TRUE(Status(page).startsWith("Set: (SNMP) Cannot create/set")) << Status(page).toStdString();
     EXPECT_TRUE(page->isEnabled());
 }
 

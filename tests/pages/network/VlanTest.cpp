@@ -114,6 +114,8 @@ TEST_F(VlanTest, VlanChecksRunInOrderBeforeAnyTraffic) {
         dialogs.Clear();
         Click("AddButton");
         EXPECT_EQ(Boxes(), (std::vector<std::pair<QString, QString>>{{c.title, c.text}}));
+        // A VID check puts the cursor into the VID, a name check into the name.
+        EXPECT_EQ(page->focusWidget(), Edit(QString(c.text).contains("VID") ? "Ed_VlanID" : "Ed_VlanName"));
     }
     EXPECT_EQ(Writes(), std::vector<std::string>{});
 }
@@ -251,7 +253,8 @@ TEST_F(VlanTest, AFullTableIsSaidAndReadAgain) {
     ASSERT_TRUE(WaitUntil([&] { return dialogs.Texts().size() >= 2; }));
     ASSERT_TRUE(BindingsSettle());
     EXPECT_TRUE(dialogs.Texts().join('|').contains("full")) << dialogs.Texts().join('|').toStdString();
-    EXPECT_EQ(Status(page), "Get OK!");
+    // The refused write stays in view over the line of the read after it.
+    EXPECT_TRUE(Status(page).startsWith("Set: (SNMP) Cannot create/set")) << Status(page).toStdString();
     EXPECT_EQ(Rows(Vlans()).size(), 15u);
 }
 

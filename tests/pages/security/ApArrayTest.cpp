@@ -92,6 +92,7 @@ TEST_F(ApArrayTest, NameChecksRunInOrderBeforeAnythingIsSent) {
         ASSERT_EQ(dialogs.Boxes().size(), 1);
         EXPECT_EQ(dialogs.Boxes()[0].caption, c.title);
         EXPECT_EQ(dialogs.Boxes()[0].text, c.text);
+        EXPECT_EQ(page->focusWidget(), name);
     }
     EXPECT_EQ(sim.SetLogLines(), std::vector<std::string>{});
 }

@@ -71,6 +71,7 @@ TEST_F(ArpSpoofingTest, AddChecksRunInOrderBeforeAnythingIsSent) {
         EXPECT_EQ(dialogs.Boxes()[0].text, c.text);
         EXPECT_EQ(ip->text().isEmpty(), c.ipEmptied || QString(c.ip).isEmpty());
         EXPECT_EQ(mac->text().isEmpty(), c.macEmptied);
+        EXPECT_EQ(page->focusWidget(), QString(c.text).contains("MAC") ? mac : ip);
     }
     EXPECT_EQ(sim.SetLogLines(), std::vector<std::string>{});
 }

@@ -195,6 +195,24 @@ TEST_F(SchedulingTest, AddChecksRunInOrderWithTheirMessages) {
     EXPECT_EQ(sim.SetLogLines(), std::vector<std::string>{});
 }
 
+// A rule keeps the SSID name it was written with; the list and the week's legend show the
+// SSID's name as the device has it now, when the page opens and after the list is read again.
+TEST_F(SchedulingTest, SsidsRenamedOnTheDeviceShowTheirNewName) {
+    ASSERT_EQ(sim.Control("set " + kPrivate + "3.3.3.1.3.1.1|4|tarvo-2"), "ok");
+    OpenPage();
+    EXPECT_EQ(Rows(list),
+              (std::vector<std::string>{"night-off|Primary SSID|tarvo-2|Mon,Tue,Wed,Thu,Fri|22:00-06:00+|off",
+                                        "weekend|SSID1|guest|Sun,Sat|All Day(s)|off"}));
+    ASSERT_EQ(grid->Lanes().size(), 2u);
+    EXPECT_EQ(grid->Lanes()[0].label, "Primary SSID (tarvo-2)");
+
+    ASSERT_EQ(sim.Control("set " + kPrivate + "3.3.3.1.3.1.2|4|guest-2"), "ok");
+    Click("Btn_Apply");
+    EXPECT_EQ(Rows(list).back().substr(0, 30), "weekend|SSID1|guest-2|Sun,Sat|");
+    ASSERT_EQ(grid->Lanes().size(), 2u);
+    EXPECT_EQ(grid->Lanes()[1].label, "SSID1 (guest-2)");
+}
+
 TEST_F(SchedulingTest, AddWritesTheRuleThenReadsTheListBack) {
     OpenPage();
     ClearSetLog();

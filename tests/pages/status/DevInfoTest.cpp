@@ -72,7 +72,9 @@ TEST_F(DevInfoTest, ARefusedReadIsReportedAndTheRestIsShown) {
     EXPECT_EQ(WirelessCaption(page), "Wireless(5GHz)");
     EXPECT_EQ(dialogs.Boxes().size(), 1);
     EXPECT_EQ(Text(page, "Ed_Array"), "tarvo-array");
-    EXPECT_TRUE(Find<HvStatusBar>(page, "StatusBar")->SimpleText().startsWith("Get: "));
+    // The reads after it do not hide the failure behind their "Ok!".
+    const QString status = Find<HvStatusBar>(page, "StatusBar")->SimpleText();
+    EXPECT_TRUE(status.startsWith("Get: (SNMP) Cannot perform operation, General Error!")) << status.toStdString();
 }
 
 }  // namespace

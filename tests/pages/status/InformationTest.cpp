@@ -41,17 +41,18 @@ TEST_F(InformationTest, ChecksRunInOrderBeforeAnyTraffic) {
         QString contact, name, location;
         const char* title;
         const char* text;
+        const char* focus = nullptr;
     };
     const Case refused[] = {
-        {"a", "", "b", "Warning", "The System Name field can not be blank!"},
+        {"a", "", "b", "Warning", "The System Name field can not be blank!", "Ed_SN"},
         {QString(256, u'c'), "ap", "b", "Error", "The Max Lengh of the SystemContact is 255."},
         {"a", QString(33, u'n'), "b", "Error", "The Max Lengh of the SystemName is 32."},
         {"a", "ap", QString(33, u'l'), "Error", "The Max Lengh of the SystemLocation is 32."},
-        {"a", " ap", " b", "Warning", "The first character of System Name can not be blank!"},
-        {"a", "ap", " b", "Warning", "The first character of Location can not be blank!"},
-        {e9, e9, e9, "Warning", "Please input valid Location!"},
-        {e9, e9, "b", "Warning", "Please input valid System Name!"},
-        {e9, "ap", "b", "Warning", "Please input valid System Contact!"},
+        {"a", " ap", " b", "Warning", "The first character of System Name can not be blank!", "Ed_SN"},
+        {"a", "ap", " b", "Warning", "The first character of Location can not be blank!", "Ed_SL"},
+        {e9, e9, e9, "Warning", "Please input valid Location!", "Ed_SL"},
+        {e9, e9, "b", "Warning", "Please input valid System Name!", "Ed_SN"},
+        {e9, "ap", "b", "Warning", "Please input valid System Contact!", "Ed_SC"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.text);
@@ -63,6 +64,9 @@ TEST_F(InformationTest, ChecksRunInOrderBeforeAnyTraffic) {
         ASSERT_EQ(dialogs.Boxes().size(), 1);
         EXPECT_EQ(dialogs.Boxes()[0].caption, c.title);
         EXPECT_EQ(dialogs.Boxes()[0].text, c.text);
+        if (c.focus) {
+            EXPECT_EQ(page->focusWidget(), edits[c.focus]);
+        }
     }
     EXPECT_EQ(sim.SetLogLines(), std::vector<std::string>{});
 }

@@ -102,6 +102,7 @@ TEST_F(LanCfgTest, StaticChecksRunInOrderAndWriteNothing) {
         Save();
         EXPECT_EQ(Boxes(), (std::vector<std::pair<QString, QString>>{{"Warning", c.text}}));
         EXPECT_EQ(Edit(c.emptied)->text(), "");
+        EXPECT_EQ(page->focusWidget(), Edit(c.emptied));
     }
     EXPECT_EQ(Writes(), Lines{});
     EXPECT_TRUE(Note()->isHidden());

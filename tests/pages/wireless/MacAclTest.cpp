@@ -209,6 +209,8 @@ TEST_F(MacAclTest, SaveWritesModeAndAccessControl) {
         Click("Bt_Apply");
         EXPECT_EQ(status->SimpleText(), "Save OK!");
         ASSERT_TRUE(BindingsSettle());
+        // The list read again after the save does not hide its result.
+        EXPECT_EQ(status->SimpleText(), "Save OK!");
         const std::vector<std::string> log = sim.SetLogLines();
         ASSERT_GE(log.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),

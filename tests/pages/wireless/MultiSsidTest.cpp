@@ -338,18 +338,20 @@ TEST_F(MultiSsidTest, AddChecksRefuseBeforeAnythingIsWritten) {
         std::function<void(MultiSsidTest&)> user;
         QString title;
         QString text;
+        const char* focus = nullptr;  // the edit the cursor is put into
     } cases[] = {
-        {"no SSID", "SSID 1", [](MultiSsidTest& t) { t.Type("Ed_SSID", ""); }, "Warning", "Please input SSID!"},
+        {"no SSID", "SSID 1", [](MultiSsidTest& t) { t.Type("Ed_SSID", ""); }, "Warning", "Please input SSID!",
+         "Ed_SSID"},
         {"leading blank", "SSID 1", [](MultiSsidTest& t) { t.Type("Ed_SSID", " hall"); }, "Warning",
-         "The first character can't be blank!"},
+         "The first character can't be blank!", "Ed_SSID"},
         {"33 characters", "SSID 1", [](MultiSsidTest& t) { t.Type("Ed_SSID", QString(33, u'x')); }, "Warning",
-         "The Max Length of SSID is 32!"},
+         "The Max Length of SSID is 32!", "Ed_SSID"},
         {"not ASCII", "SSID 1", [](MultiSsidTest& t) { t.Type("Ed_SSID", QStringLiteral("caf\u00e9")); }, "Warning",
-         "There are some invalid characters in the SSID field.Please check it."},
+         "There are some invalid characters in the SSID field.Please check it.", "Ed_SSID"},
         {"the primary SSID's name", "SSID 1", [](MultiSsidTest& t) { t.Type("Ed_SSID", "tarvo"); }, "Warning",
-         "The 11g SSID 1's SSID is same as Primary SSID"},
+         "The 11g SSID 1's SSID is same as Primary SSID", "Ed_SSID"},
         {"another SSID's name", "SSID 1", [](MultiSsidTest& t) { t.Type("Ed_SSID", "voice"); }, "Warning",
-         "The 11g SSID 1's SSID is same as SSID 2"},
+         "The 11g SSID 1's SSID is same as SSID 2", "Ed_SSID"},
         {"HEX 64-bit key of 9", "SSID 1",
          [](MultiSsidTest& t) {
              t.Choose("CB_MssidEncryption", "Enabled");
@@ -384,7 +386,7 @@ TEST_F(MultiSsidTest, AddChecksRefuseBeforeAnythingIsWritten) {
          },
          "Warning", "Please input the confirm new password correctly!"},
         {"group key interval 299", "SSID 2", [](MultiSsidTest& t) { t.Type("Ed_UpdateInterval", "299"); }, "Warning",
-         "Please input a number between 300 and 9999999."},
+         "Please input a number between 300 and 9999999.", "Ed_UpdateInterval"},
         {"passphrase of 7", "SSID 2",
          [](MultiSsidTest& t) {
              t.Type("Ed_Passphrase", "1234567");
@@ -421,8 +423,10 @@ TEST_F(MultiSsidTest, AddChecksRefuseBeforeAnythingIsWritten) {
          "Settings is not changed."},
     };
     OpenPage();
+    page->show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        C("CancelBtn")->setFocus();
         Choose("CB_Index", c.index);
         dialogs.Clear();
         c.user(*this);
@@ -432,6 +436,10 @@ TEST_F(MultiSsidTest, AddChecksRefuseBeforeAnythingIsWritten) {
         EXPECT_EQ(dialogs.Boxes()[0].text, c.text);
         EXPECT_EQ(sim.SetLogLines(), Lines{});
         EXPECT_TRUE(page->isEnabled());
+        // The page is disabled while it checks; the cursor still lands in the edit.
+        if (c.focus) {
+            EXPECT_EQ(page->focusWidget(), Edit(c.focus));
+        }
     }
 }
 

@@ -216,6 +216,9 @@ TEST_F(PerformanceTest, RangeChecksRunInOrderBeforeAnyWrite) {
         if (c.text) {
             EXPECT_EQ(Boxes(), (std::vector<std::pair<QString, QString>>{{"Error", c.text}}));
             EXPECT_EQ(Edit(c.edit)->text(), "");
+            if (Edit(c.edit)->isEnabled()) {
+                EXPECT_EQ(page->focusWidget(), Edit(c.edit));
+            }
             EXPECT_EQ(Writes(), Lines{});
         } else {
             EXPECT_TRUE(dialogs.Boxes().isEmpty()) << dialogs.Texts().join('|').toStdString();

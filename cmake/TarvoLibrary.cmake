@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tarvo_library(<target> DEPS <targets...>)
 # A subsystem library built from every .cpp/.h/.ui in the calling folder (not recursive),
 # so adding a class is adding its two files (three with a Designer form: ClassName.ui, whose

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation in the Debian places, and the two .deb files built from it (cpack): tarvo (the
 # module, tarvo-snmp, tarvo-tftpd, tarvo-station) and tarvo-sim (the simulated access point).
 #   cmake --install build                 everything under the prefix, the settings file in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Precompiled Qt headers: parsed once per build instead of once per file. One
 # set serves every target that uses Qt, built with only the definitions all of them share
 # (GCC takes a precompiled header only where every macro it was made with is defined alike);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps a list view's columns as wide as their header and their contents, up to a limit;
 // a longer cell is elided and shows its whole text as tool tip. Columns follow every change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typing filter and leave-the-edit validation for single-line edits, driven by a format
 // specifier such as "%u", "%s{l8}" or "%n.{l4fnn0x255}". The constraint takes over the edit's

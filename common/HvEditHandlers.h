@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The change and exit handlers of a single-line edit, held as replaceable functions so that an
 // edit constraint can take them over and later give them back (Qt connections cannot be saved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads values of an INI file (the per-device launch configuration).
 #include <string>

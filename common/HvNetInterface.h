@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC's IPv4 interfaces, used to find the PC address on the device's subnet.
 #include <cstdint>

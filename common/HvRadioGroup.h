@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A group box of exclusive radio buttons addressed by item index, like a list of choices:
 // items are texts, -1 means nothing selected. Changes made by the program emit nothing;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the get and set sequences of one request for a page: synchronous or asynchronous,
 // with hooks the binding subclasses fill in and a status line for the page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Binds the variables of a request to a page's controls and to a list view of table rows:
 // Get shows the values, Set collects them back. Controls by kind: QLabel (label, static

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A status bar that shows either one simple text across its width or a row of panels,
 // each panel a label with a fixed width (one of width 0 stretches). It starts with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The longest text a user may type into an edit. Unlike QLineEdit::setMaxLength it never
 // cuts text the program sets: a longer value read from the device is shown whole, and the

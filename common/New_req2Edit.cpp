@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "New_req2Edit.h"
 
 void New_req2Edit::DoRow() {

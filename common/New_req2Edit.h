@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list-view binding that numbers its rows from RowNumber and leaves out the table rows
 // whose SkipColumn item reads SkipValue (unused entries kept by the device).

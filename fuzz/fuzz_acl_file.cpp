@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MAC list a user picks or imports: any bytes read into sound station addresses, each
 // once, or into a refusal naming a line of the text; what is read writes back to the same list.
 #include <cstdint>

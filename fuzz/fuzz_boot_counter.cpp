@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine-boots file may be damaged or edited by hand: reading and rewriting it must
 // cope with any content.
 #include "HvBootCounter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-device ".cfg" files are read with the INI reader: any bytes must parse without
 // crashing, and every key a launch reads must be answerable.
 #include "HvIniFile.h"

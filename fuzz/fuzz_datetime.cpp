@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DateAndTime and day-count texts come from users and devices: any text must convert.
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edit-constraint specifiers and formats: any text either parses or raises the framework's -2.
 #include <cstddef>
 #include <cstdint>

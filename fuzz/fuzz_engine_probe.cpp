@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNMPv3 discovery reports arrive from the network: any bytes must parse or be refused
 // without reading past them.
 #include "HvEngineIdProbe.h"

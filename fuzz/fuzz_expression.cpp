@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formulas and row conditions: any text evaluates or raises the framework's error.
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any byte string must parse without crashing and yield only values shorter than 16 bytes.
 #include "HvIpConfigReport.h"
 

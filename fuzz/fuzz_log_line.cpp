@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system log is the device's text: any bytes must read into at most MaxLines entries
 // whose parts together stay within MaxLineLength and carry no control characters, C1
 // controls, line or paragraph separators or bidirectional controls, and no backslash that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message files are user-replaceable: any bytes must read into lines of at most 1023
 // characters, and loading them must keep every table entry answerable.
 #include <cstdint>

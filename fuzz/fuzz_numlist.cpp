@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Item selections and delimited numbers come from page text: any text must parse.
 #include <cstdint>
 #include <string_view>

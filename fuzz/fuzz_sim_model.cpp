@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's text formats: model / configuration lines, firmware images and ACL lists.
 // Whatever parses must format back to text that parses to the same values.
 #include "../sim/SimFiles.cpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-snmp's command line: NUL-separated arguments; anything either parses into a
 // usable list or is refused with std::invalid_argument. A set value that was accepted is in
 // the form the framework reads exactly: checked again it stays the same, and it loads.

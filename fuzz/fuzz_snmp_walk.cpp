@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A table walk against an agent whose every answer the input writes: error-status, how many
 // bindings, where each OID lies (ahead, behind, the same, outside the column, past the MIB)
 // and what value it carries. Whatever comes, the walk ends, within its row cap.

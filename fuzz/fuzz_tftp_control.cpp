@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TFTP service's control socket fed by a module that says anything: each input is a
 // series of messages separated by newlines; a message starting with '+' carries an open
 // file. Whatever was sent, the service stays up and still takes a sound announcement, and

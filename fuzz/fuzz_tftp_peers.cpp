@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One transfer with several peers talking to its session: the client that asked, another
 // port of its host and another host. Each input is a request followed by records of a
 // peer byte (its low two bits choose the peer) and a 16-bit length, then the datagram.

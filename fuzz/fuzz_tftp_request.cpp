@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests as they arrive on the listening port: parsing, the name check and the
 // confinement of names to a root folder.
 #include "HvTFTPFile.h"

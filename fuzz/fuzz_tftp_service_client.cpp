@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A module's side of the TFTP service fed by a service that says anything: each input is a
 // series of messages separated by newlines, sent to a module that has announced a download
 // ("a.bin", id 1) and an upload ("b.bin", id 2). Whatever arrives, every "store" gets its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A request followed by session packets, all from one client, through the server's own
 // handling: the input is a sequence of datagrams, each prefixed by a 16-bit length. The
 // deadlines run on a clock the target drives, 10 ms a datagram, so that retransmissions and

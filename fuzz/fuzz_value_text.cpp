@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything a device sends and every text a user types passes through the value
 // conversions: received bindings of any length, instances of any shape, texts of any form.
 // The first byte chooses the syntax, the rest is the input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one seam for everything modal or platform-bound: message boxes, file dialogs, the beep
 // and the program's file name. Production shows real Qt dialogs; a test installs another

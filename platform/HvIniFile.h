@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read-only INI file in the manner of the Windows profile API: section and key names
 // match case-insensitively, values are trimmed and may be enclosed in double quotes.

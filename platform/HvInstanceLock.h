@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A named, process-lifetime guard standing in for a Windows named mutex: an exclusively
 // locked file in the user's runtime directory. The kernel drops the lock when the process

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC's IPv4 configuration as an "ipconfig"-style report ("label . . . : value" lines),
 // and the reader that takes addresses and default gateways out of such a report. The

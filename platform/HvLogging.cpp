@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HvLogging.h"
 
 // Warnings stay on by default; every diagnostic is written at debug level.

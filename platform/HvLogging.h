@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Diagnostic categories of the programs. All are off by default; QT_LOGGING_RULES turns them
 // on, e.g. QT_LOGGING_RULES="tarvo.snmp.debug=true" or "tarvo.*.debug=true". Messages go to

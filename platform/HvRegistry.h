@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-machine settings store that stands in for the Windows registry: an INI file whose
 // sections are named after the registry keys (backslash-separated, without the leading

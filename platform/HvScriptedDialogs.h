@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test double of the dialog seam: installs itself for its lifetime, answers from a queue and
 // records every box, file dialog and beep it was asked for.

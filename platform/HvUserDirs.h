@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Per-user directories standing in for the Windows "APPDATA" folder and the session's
 // object namespace.

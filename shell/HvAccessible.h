@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a screen reader and a keyboard need from a window, given once when it is first shown:
 // every input control named after its caption, and buttons and menus with access keys that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture of the access point's front panel the main window shows: drawn, not an image
 // file, with the four lamps placed over their printed labels.

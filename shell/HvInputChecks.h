@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checks the pages run on what the user typed before anything is written to the device.
 // All are pure functions of their texts, except that IsValidUnicastMac shows its own warning.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One indicator lamp of the front panel: a small filled rectangle without outline. Its state
 // is also given as text (tooltip, accessible name and description), so it never relies on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the switches a management station passes ("/I<address>", "/R<community>" ...) and
 // the per-device ".cfg" file into the launch settings.

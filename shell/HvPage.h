@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every settings page shares: a titled dialog with a status line at its foot, which
 // also shows the framework's errors, and the way a page loads a variable table into a binding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module's waiter for synchronous exchanges: the event loop runs while a page waits, so
 // windows repaint, the window system gets its answers, timers fire and asynchronous replies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC's own IPv4 addresses and default gateways, learnt from an "ipconfig" report written
 // into the log directory, and the gateways that share a /24 network with one of the addresses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device's TFTP group: where to fetch from or store to, the transfer command and the
 // command that installs (or restarts) afterwards. Shared by every page that moves a file and

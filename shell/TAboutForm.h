@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Help \ About: the module's name and release; Shift+Alt+F3 on the OK button shows the build tag.
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tools \ System Settings: restart the device, restore its factory settings, clear its
 // language pack. Each command writes only its own variable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The countdown shown while the device applies settings or restarts. It ends early once the
 // device answers again (the main window's 2.4 GHz lamp is lime) and late, six ticks after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module's only top-level window: the front panel with its lamps, the status poll, the
 // device values pages read from here, the configuration commands and the menu that opens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // net-snmp glue: an embedded master agent answering for the simulated device, with its
 // own poll() loop, access checks for communities and SNMPv3 users, and the fault hooks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Control channel for tests and trainers: a UNIX stream socket taking one command a line.
 // Replies start with "ok" or "error"; replies with several lines say how many follow.

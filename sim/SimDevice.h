@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated access point: its variables, pending and active configuration, the
 // commands written through SNMP and the faults a test can inject. Knows nothing of SNMP

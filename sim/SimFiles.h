@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files the device moves over TFTP: firmware / language images, MAC ACL lists,
 // certificates and keys. Configuration files use the model's own line format.

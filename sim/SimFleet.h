@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Many simulated access points in one process (--fleet N): one device per loopback
 // address, all on the same port, each with its own name, MAC address, firmware version,

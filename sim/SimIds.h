@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers and variables of the device shared by its feature files.
 #include "SimModelFile.h"

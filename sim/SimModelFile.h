@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text form of the device model: one variable per line, "OID|TAG|VALUE[|ACCESS[|CONSTRAINT]]".
 // TAG and VALUE follow the usual SNMP recording convention (2 integer, 4 octet string,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device's side of a TFTP transfer: a plain RFC 1350 client (no option negotiation),
 // as the access point's own firmware would be. One transfer at a time, driven from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-sim: a simulated Tarvo access point for trying, training and testing the module.
 #include "SimAgent.h"
 #include "SimControl.h"

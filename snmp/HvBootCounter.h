@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SNMPv3 engine-boots file: one line per local engine ID, "<engine ID> <boots>".
 // It holds no secrets; it is rewritten through a temporary file so a crash never leaves

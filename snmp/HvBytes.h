@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Little-endian byte layouts shared by the value and partial-data conversions. The host is
 // little-endian, as the stored layouts are, so doubles are copied byte for byte.

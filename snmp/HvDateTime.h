@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SNMP DateAndTime value (11 bytes on the wire, year big-endian) and its text form
 // "y-m-d,h:m:s.d" with ",+h:m" / ",-h:m" when an offset from UTC is present.

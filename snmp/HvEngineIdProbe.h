@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SNMPv3 engine-ID discovery exchange of RFC 3414 4: an unauthenticated, reportable
 // get with an empty engine ID and user, and the report the agent answers it with. Built

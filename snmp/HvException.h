@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Failures of the framework itself travel as exceptions that carry the message text and the
 // negative framework code; callers show Text() (status bar, message box) and may test Code().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Formulas of derived values and conditions of row filters. Operators are found by
 // searching the text, not by tokenising it, so the grouping is the text's own: a-b-c is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message catalogue: every failure becomes a negative framework code and a message
 // text. Each table has built-in English texts and may be replaced by a message file, so the

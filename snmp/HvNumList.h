@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of numbers parsed from delimited text ("3,1,4" with a comma delimiter).
 // Parsing is lenient: any character other than the delimiter and '.' counts as a digit

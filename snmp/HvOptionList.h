@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A constant value/text table for an enumerated variable: the device speaks the value,
 // pages show the text. Built from a static array of pairs ending with a pair whose text is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values of part syntaxes stored inside an octet string. 16-bit parts are big-endian while
 // 32- and 64-bit parts and doubles are little-endian, as the stored data has them.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The framework's vocabulary of codes: value syntaxes, access flags and list item types.
 // Syntaxes and access flags are short lower-case words that would clash with other names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record every completion or failure of an exchange is reported with.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One reusable request over one variable list: synchronous get, get-next walk step and
 // set, their asynchronous variants, and the value conversions as overridable operations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Version and credentials. Protocol numbers follow SNMP++: authentication 1 none, 2 MD5,
 // 3 SHA, 4..7 SHA-224..SHA-512; privacy 1 none, 2 DES, 4 AES-128, 20/21 AES-192/256,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one program-wide SNMP session and the settings records every request copies.
 #include "HvSNMPDevice.h"

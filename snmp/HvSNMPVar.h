@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One variable of a list: its own copy of the definition plus the current value as text.
 // A missing expression or reserved text is held as an empty text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One constant variable-definition record. A table is an array of them ending with a
 // record whose Oid is null ({}). Pages fill only Oid, Name, Syntax, Access, OptionList.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ordered variables one request reads or writes together, and how they are addressed.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SNMP get requests and their responses as datagrams (v1, v2c, and v3 with USM once the
 // agent's engine is known), encoded and decoded with

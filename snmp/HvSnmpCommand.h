@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of the tarvo-snmp front end, parsed into settings records and one
 // variable list:

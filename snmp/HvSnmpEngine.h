@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one adapter between the framework and net-snmp's single-session API. Nothing else
 // includes net-snmp headers. Statuses leave this class in SNMP++ numbering (0 success,

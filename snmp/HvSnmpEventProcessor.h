@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program-wide 20 ms event timer of the SNMP session: it lets the engine handle
 // time-outs and retries and delivers asynchronous replies on the UI thread. Replies are

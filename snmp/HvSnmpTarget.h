@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything one exchange needs to reach the agent, in the framework's own terms
 // (SNMP++ numbering for version and protocols), so that callers never see the engine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a synchronous exchange waits for its end. Without a waiter the calling thread blocks
 // in the engine (the command-line tools); a program with windows installs one that keeps its

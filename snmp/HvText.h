@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small text utilities shared by the catalogue, the conversions and the expressions.
 #include <string>

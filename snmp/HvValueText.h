@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text form of every value syntax: received bindings to text, text to the binding of a
 // set, key columns to and from instance OIDs, and parts of octet strings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One variable binding as it travels on the wire, independent of the SNMP engine.
 // The engine adapter fills it from a response and builds requests from it; the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the SNMP agents, and among them the Tarvos, at many addresses at once: requests go
 // out through one socket per address family (never one per address), at most Window of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The devices the station knows, kept in the user's data folder
 // ($XDG_DATA_HOME/tarvo-station/fleet): address, name and which credential profile each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fleet as a table: one row per known device, polled in the background. Every device
 // due is read through one HvDiscovery per credential profile (a socket per address family,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The addresses a discovery covers, from what the user typed: CIDR ranges (at most
 // MaxRange addresses, a /20 in IPv4; the hosts of the network, without its network and

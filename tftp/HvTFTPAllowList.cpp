@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HvTFTPAllowList.h"
 
 void HvTFTPAllowList::Announce(const std::string& fileName, int mode) { expected_.emplace(mode, fileName); }

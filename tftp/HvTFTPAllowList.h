@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transfers the server expects: a page announces the file name and direction before it
 // tells the device to transfer, and every other request is refused. The standalone server

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The control channel between the modules and the TFTP service: a local SOCK_SEQPACKET socket,
 // one message per packet, its fields separated by tabs. A module announces a transfer and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TFTP service: one server on the devices' port, shared by every module on the PC. Modules
 // connect to its control socket (HvTFTPControl), announce each transfer with its device's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file behind one transfer, confined to the server's root folder. Names from the
 // network are checked before any file-system call, and paths are resolved beneath the root

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status record the TFTP server hands to the page that owns it, and the server's
 // message table (status 3..0, errors -1101..-1114). The table has no message file.

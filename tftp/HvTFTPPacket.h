@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TFTP datagrams (RFC 1350, big-endian 16-bit fields): reading requests and session
 // packets, and writing DATA, ACK and ERROR packets into a caller's buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module's TFTP server (RFC 1350, 512-byte blocks, no options). Requests arrive on the
 // listening socket; each transfer runs as a _TFTPSession on its own ephemeral port. All of it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A module's side of the TFTP service (HvTFTPDaemon): the connection to its control socket,
 // the announcements with the files handed over, the reports coming back, and putting a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A non-blocking IPv4 UDP socket whose readiness arrives through a QSocketNotifier on the
 // UI thread's event loop.

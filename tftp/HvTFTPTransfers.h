@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC side of the device's file transfers for one page: makes a file available to the
 // device, or ready to be received from it, and reports how the transfer goes. It picks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One transfer: its own UDP port, its file below the root, its copy of the status record,
 // and the RFC 1350 lock-step of DATA and ACK with deadlines and retransmission. The server

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-module as the management station starts it: clears the switches from the process's
 // command line at once and hands them to the module itself (libexec/tarvo/tarvo-module-bin)
 // through an inherited memory file, so that communities and passwords are readable in ps or

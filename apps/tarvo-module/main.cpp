@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-module: the management module a network-management station starts for one access
 // point, e.g. tarvo-module /I192.168.0.50 /Rpublic /Wprivate /v1
 #include "HvDialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The framework's request with a look at every value that comes back. The framework turns a
 // variable the agent lacks, or one of another type than the syntax asked for, into a plain

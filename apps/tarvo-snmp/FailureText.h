@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A failed request in words: the framework's code and message, and what a user needs to act
 // on it (the agent and the tries that went unanswered, the variable the agent refused, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-snmp: the SNMP framework from the command line, for administrators and scripts.
 #include "CheckedRequest.h"
 #include "FailureText.h"

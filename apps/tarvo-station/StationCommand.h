@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of tarvo-station:
 //   tarvo-station scan RANGE... [--file FILE] [--port N] [--rate PACKETS_PER_S] [--window N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-station: finds the Tarvo access points on the administrator's networks and keeps
 // the fleet they make up.
 #include "HvDiscovery.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-tftpd: the module's TFTP server on its own, serving every file below a folder (for
 // connectivity checks by administrators, for tests and for benchmarks), or, with --service,
 // the TFTP service the modules share (see HvTFTPDaemon).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cmdline_bench: how long a community given on the command line stays readable in
 // /proc/<pid>/cmdline after a start, as another local user could read it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mainwindow_bench: how the main window behaves when the access point is silent, and what an
 // idle module costs.
 //

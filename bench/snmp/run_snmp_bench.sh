@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: run_snmp_bench.sh SNMP_BENCH [ROWS] [COLUMNS]
 # Serves a ROWS x COLUMNS table from a private snmpd on a free loopback port and runs the
 # benchmark against it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // snmp_bench PORT ROWS COLUMNS: times walks of the table 1.3.6.1.4.1.99999.1.1 served by a
 // local snmpd (community "bench"): a raw net-snmp get-next chain, the framework's
 // synchronous walk, its asynchronous walk, and a 20-item one-row get. Prints the ratios the

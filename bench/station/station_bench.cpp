@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Discovery of a /24 on loopback: station_bench <tarvo-sim> <tarvo-station> [rounds]
 // 50 simulated access points answer, the other 204 hosts of the network stay silent. Each
 // run is timed from start to exit; a discovery must end within time-out x tries + 0.5 s.

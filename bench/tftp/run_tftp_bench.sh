@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times get and put of one image with tftp-hpa and atftp (512-byte blocks) against
 # tarvo-tftpd and against tftpd-hpa, both on loopback high ports in this one run, and prints
 # ours/theirs for each: at most 1.0 means we are as fast or faster.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Ten access points, each on its own 127.0.0.x, fetch a 16 MiB image at once, and then store
 # one, through the TFTP service (ten module processes announcing their files) and through
 # tftpd-hpa, with the same client (curl) in this one run. Prints ours/theirs (at most 1.1 is

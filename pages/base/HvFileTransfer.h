@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One file moved between the PC and the device by the device's own TFTP client:
 //   1. the PC address on the device's network goes into the page's server edit;

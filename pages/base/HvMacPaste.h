@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A MAC address pasted in a common separated form ("aa:bb:cc:dd:ee:ff", "aa-bb-cc-dd-ee-ff")
 // becomes the 12 digits the MAC edits hold. Only a whole address is rewritten: what the user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reads a page makes one after the other as it opens. Against a device that does not
 // answer, every synchronous read holds the window for its whole time-out: after the first

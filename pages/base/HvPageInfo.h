@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program and the tests know about a page: the menu handler that opens it, how to
 // create it, and its variable tables. Each page group lists its pages in its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page's file transfers on UDP port 69, through the TFTP service every module shares, or
 // the module's own server where it may bind the port itself (HvTFTPTransfers picks the way at

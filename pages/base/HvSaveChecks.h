@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checks a page runs before it writes, in the order the page gives them: the first rule
 // that fails shows its titled message box, takes the focus to its edit (or empties it) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws a list cell that holds a signal as a bar along the foot of its number. The device gives the
 // signal in percent ("57", "57%") or in dBm (negative; -100 dBm and below is empty, -50 dBm

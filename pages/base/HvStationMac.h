@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One station's MAC address as 12 hex digits: what the access list takes from a file or from
 // the device's client table, and how a client table shows a value the device sent that is

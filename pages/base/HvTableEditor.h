@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device table the user edits row by row: the hidden list bound to the table binding, the
 // visible list rebuilt from it, and an action binding that adds or deletes a row through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC side of a file transfer as a page sees it: make a file available to the device (or
 // ready to receive one from it) and hear how the transfer goes. HvPageTftpServer is the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device list that is refreshed on request: write the refresh trigger (when the table has
 // one), walk the table once the write has completed, then rebuild the visible list from the

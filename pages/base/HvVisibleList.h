@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list a page shows for a device table: rebuilt from the hidden list view a table
 // binding fills, one visible row per table row through the page's row function. The user can

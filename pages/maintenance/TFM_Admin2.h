@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tools \ Administration: login, console, system name and the limits on who may manage the
 // device (VLAN ID, up to four IP ranges). The device's password stays in memory only, to

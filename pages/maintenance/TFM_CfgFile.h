@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tools \ Configuration File: the device stores its whole configuration into a ".dcf" file on
 // the PC, or fetches one from the PC, applies it and restarts. The page only moves the file.

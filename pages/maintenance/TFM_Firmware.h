@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tools \ Firmware & SSL: the device fetches a firmware image, a language pack, an SSL
 // certificate or the key that goes with it from the PC and installs it; after an image it

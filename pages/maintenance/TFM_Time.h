@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tools \ Time and Date: the device's clock, time zone and daylight saving, taken from an NTP
 // server or set by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NetworkPages.h"
 
 #include "TFM_DHCP.h"

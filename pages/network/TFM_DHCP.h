@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ DHCP Server: the access point's DHCP server switch, its dynamic address pool,
 // the static reservations (edited one at a time in a fixed set of device rows) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ Qos Setting: the QoS switch, the HTTP and automatic classifiers and the rule
 // table (up to 64 rules of name, priority, protocol and two host ranges), each rule switched

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ VLAN: the VLAN switch, the 802.1Q VLANs with the membership of every port, the
 // port list the device derives from them, and the ports' VLAN IDs (PVIDs).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every page the main window's menu opens, from all groups: one list for the program and
 // the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The week of a wireless schedule at a glance: seven days of 24 hours, one lane a day for
 // each SSID, filled where a rule keeps that SSID on. Also the arithmetic of rules that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ AP Array: whether the access point belongs to an AP array, the array's name,
 // password and this device's role, which groups of settings the array shares, the arrays

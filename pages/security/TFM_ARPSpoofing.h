@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ ARP Spoofing Prevention: the switch and the list of protected gateways (IP and
 // MAC pairs, at most eight), each added or deleted on the device at once.

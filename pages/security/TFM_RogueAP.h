@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ Intrusion: has the access point scan the air, lists the access points it found,
 // classifies them on the device (valid, neighbourhood, rogue, new) and sets how the device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ Schedule: the wireless schedule's switch and its rules, each keeping one SSID on
 // for some days and hours; rules are added and deleted on the device one write at a time,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check of an e-mail address the log settings accept for sender and recipient: letters,
 // digits and "@._-" only; a local part and the first two labels of the domain that are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the Ethernet and WLAN statistics pages share: a read of the port's counters into
 // read-only fields, a clear command, and a live chart of the traffic fed by every read, with

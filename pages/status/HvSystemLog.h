@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system log as the device uploads it: one entry a line, "time|[type]message". The file
 // is the device's text, so nothing in it is trusted: lines with control characters are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small live chart of a port's traffic: packets per second (left axis) and bytes per
 // second (right axis, in B/s, kB/s or MB/s), transmit and receive, over the last points read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Traffic rates from successive reads of a port's counters. The device carries its 32-bit
 // counters as INTEGER, so past 2^31 they read negative; past 2^32 they wrap, and a clear (or

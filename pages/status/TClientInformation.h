@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status \ Client Information: the stations associated with the access point. The device
 // collects its station table on demand, so every refresh first writes the "get" trigger and

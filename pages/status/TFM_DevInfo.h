@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status \ Device Information: a read-only summary of the access point, read once when the
 // page opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Home \ Information: the agent's MIB-II system group; contact, name and location are
 // editable and written back together.

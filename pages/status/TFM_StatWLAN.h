@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status \ Stats \ WLAN: the wireless interface's eleven traffic counters, their clear command
 // and a live chart of the traffic. A refresh holds both buttons for a pause after the read.

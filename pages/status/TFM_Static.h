@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status \ Stats \ Ethernet: the wired port's six traffic counters, their clear command and a
 // live chart of the traffic.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status \ WDS Information: the access points linked over the wireless distribution system,
 // under the current channel and frequency. Like the client list, the device builds the peer

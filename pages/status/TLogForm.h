@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status \ View Log: the device's system log. The device cannot return it over SNMP, so the
 // page tells it the PC's address and a file name and asks it to upload the log by TFTP to the

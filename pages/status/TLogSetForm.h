@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status \ Log \ Log Settings: which events the device logs, the remote syslog server, and
 // e-mail notification. Choosing another mail provider shows that provider's preset values,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MAC access-control list as text, the way the device reads and writes its ".acl" files
 // and the way the page imports and exports the list: one station address a line, 12 hex

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The security controls of a page that edits an SSID's security, driven by the lists and
 // rules of HvWirelessSecurity: the security and WPA boxes that show the device's one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page's exchanges one after the other, without holding the window: each step makes one
 // asynchronous get or set of a binding, and the next step starts once it has completed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helps choose a channel from a site survey: a chart of the networks found on each channel
 // of the band with the strongest signal heard there, the channel in use marked; and signal

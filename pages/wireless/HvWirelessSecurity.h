@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An SSID's security as the pages present it. The device keeps one authentication value;
 // a page shows it as a security mode and a WPA mode whose lists depend on the operating

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ Wireless MAC ACL: what the device's MAC list does (accept, reject, off), adding
 // and deleting addresses, typed or taken from the associated stations, and the whole list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Home \ LAN: how the access point gets its LAN address, static or from a DHCP server. The
 // module keeps talking to the address it was started with; a new address is taken into use

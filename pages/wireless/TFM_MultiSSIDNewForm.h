@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ Multi-SSID: the Multi-SSID and priority switches, the overview of the SSIDs the
 // radio serves, and one SSID's row at a time with its security, written on its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ Performance: the radio's advanced settings for the band the device runs. What
 // the page offers follows the band, the operating mode and the wireless security in use.

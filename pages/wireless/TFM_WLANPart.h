@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Advanced \ WLAN Partition: whether Ethernet traffic reaches the wireless side, link
 // integrity, and whether stations of the primary SSID and the first three additional SSIDs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Home \ Wireless: the radio's settings and security, the WDS remote access points, the
 // site survey and the wireless MAC clone. The operating mode and the band decide which

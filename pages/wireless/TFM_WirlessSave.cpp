@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save of Home \ Wireless: every check first, in the page's order, then the writes of the
 // mode and security chosen, one group after the other.
 #include "TFM_Wirless.h"

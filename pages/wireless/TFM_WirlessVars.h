@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The variable tables of Home \ Wireless (TFM_Wirless), one per request in the order the
 // page reads them, each followed by its item enum. Only the page's sources include this.

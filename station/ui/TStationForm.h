@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The station's main window: the fleet, one row per device, polled in the background,
 // sorted and filtered through a proxy. Devices are added, removed and renamed here; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs as a newcomer meets them: --help and --version, and every console example of
 // the README run as written against the simulated access point.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Get and Set sequences of the binding objects against a real agent: net-snmp's snmpd,
 // started per test on a free loopback port with its values given by "override" lines.
 #include <QCheckBox>

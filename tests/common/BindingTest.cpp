@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Showing values in controls and collecting them back, without an agent: the item values
 // are set the way a read leaves them.
 #include <QCheckBox>

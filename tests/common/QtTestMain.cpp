@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests need an application object; the platform plugin comes from QT_QPA_PLATFORM.
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packages as a Debian user gets them: cpack builds tarvo and tarvo-sim from this build;
 // Debian's own checkers accept them; dpkg installs them into a scratch root (maintainer
 // scripts run outside a chroot, told the root by $DPKG_ROOT), where the programs start and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every registered page as a screen reader and a keyboard meet it: each control a user can
 // reach has a name in the accessibility tree, no two access keys of one window clash, Escape
 // closes the page and Enter in a field presses no button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the main window and then every registered page, opened from the menu against the
 // simulated device, one at a time for tests/pages/atspi_pages.py, which reads them over
 // AT-SPI. Each is announced on standard output ("main <title>", "page <title>") once settled;

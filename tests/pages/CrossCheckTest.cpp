@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages' variable tables and the simulator's model are written independently from the
 // same description of the device: every variable a page reads or writes must exist in the
 // model with a matching type, and every variable a page writes must be writable there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every registered page, and the shell's dialogs, carry the names their form and controls are
 // known by. Each registered page needs its row here: the names copied from its description,
 // not from its form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from the device, a file or a file name is shown as it is, never as markup: on every
 // page's labels and tool tips, in the status line's tool tip and in the message boxes.
 #include "HvDialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every registered page opens from the main window's menu against the simulated device and
 // settles without an error box, a failed exchange or an error in its status line; on the
 // screen the suite runs on (tests/pages/CMakeLists.txt runs it on the small screens too),

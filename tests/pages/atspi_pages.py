@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the main window and every page over AT-SPI, as a screen reader does, and fails on a
 # control without a name, on two access keys alike in one window, and on a lamp, chart or
 # schedule without a description. Runs the pages' driver (AtSpiDriver.cpp) on a private

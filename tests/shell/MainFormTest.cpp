@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell against a simulated access point: start-up, lamps, configuration commands,
 // system settings and the two status pages.
 #include "HvLamp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page that waits for the device synchronously leaves the program running: the main
 // window's poll goes on, input to the waiting page is held back, a note offers Cancel, and a
 // page closed meanwhile hears nothing more. Labelled unit so that it also runs under ASan.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the shell suites inside a QApplication (offscreen in CI) and keeps the process
 // arguments for the test that wipes them.
 #include <QApplication>

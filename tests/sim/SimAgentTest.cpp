@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of tarvo-sim with net-snmp's command-line tools and a real TFTP server.
 #include "SimFiles.h"
 #include "SimModelFile.h"

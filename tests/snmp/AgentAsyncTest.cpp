@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asynchronous get, walk and set completing through the event loop, the refusals that
 // never reach the wire, and the wait on destruction.
 #include "HvSNMPRequest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replies the framework must not take on trust, from an agent whose answers the tests write:
 // error-status values outside SNMP's range, a get answered with other variables, a walk that
 // goes backwards or never ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synchronous get and set against a real snmpd: every version and USM combination, the
 // communities of each direction, and the failures an administrator meets.
 #include "HvException.h"

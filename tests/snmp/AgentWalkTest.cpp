@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table walks against a real snmpd: keys decoded from the instance, the end of a table in
 // v1 and v2c, columns that end early, and row filters.
 #include "HvSNMPRequest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine-boots file and the engine-ID discovery messages.
 #include "HvBootCounter.h"
 #include "HvEngineIdProbe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tarvo-snmp command line: options onto settings records, items onto a list.
 #include "HvSnmpCommand.h"
 #include "HvValueText.h"

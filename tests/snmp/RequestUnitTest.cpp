@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Request rules that need no agent: settings copies, end-of-column and key handling,
 // formulas and conditions, and the failures raised before anything is sent.
 #include "HvException.h"

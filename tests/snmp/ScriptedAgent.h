@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An SNMPv1/v2c agent on a loopback port whose every answer a test writes: wrong
 // error-status values, other variables than asked for, OIDs that go backwards, endless

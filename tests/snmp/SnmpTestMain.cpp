@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the suites inside a QCoreApplication with the SNMP session open, its state folder in
 // a scratch directory so no test writes into the home folder.
 #include "HvSNMPSession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real net-snmp agent on a free loopback port with a generated configuration:
 //   communities "pubro" (read), "privrw" (read-write), "limited" (read, sees only sysORDescr

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-snmp as an administrator runs it, against a real snmpd.
 #include "HvBootCounter.h"
 #include "HvSNMPSession.h"

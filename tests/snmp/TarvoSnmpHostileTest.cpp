@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-snmp against an agent that sends what it likes: values that would forge rows,
 // columns or terminal escapes, and a walk that goes backwards.
 #include "ScriptedAgent.h"

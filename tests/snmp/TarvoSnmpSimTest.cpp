@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarvo-snmp against the simulated access point: what it refuses to send, what it says about
 // the answers, and the context its errors carry.
 #include "SimPeer.h"

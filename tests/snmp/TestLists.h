@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small builders for variable lists and agent credentials shared by the suites.
 #include "HvSNMPRequest.h"

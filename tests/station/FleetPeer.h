@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // tarvo-sim --fleet N on a loopback block of its own, with its control channel.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Discovery against a real simulated fleet on loopback addresses of its own, a hostile
 // agent answering discovery in every wrong way, and tarvo-station's command line.
 #include "HvDiscovery.h"

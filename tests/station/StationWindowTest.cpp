@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station's window offscreen against a simulated fleet: rows with the devices' values,
 // states as devices fall silent or refuse, sorting and filtering, and the fleet file
 // following the devices added, renamed and removed by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a page test needs: a simulated access point on loopback, a main window started
 // against it the way the management station starts the module, scripted message boxes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tarvo-sim on a free loopback port with its control channel; its TFTP client talks to
 // another free port (TftpPort) instead of 69.

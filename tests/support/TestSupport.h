@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the test suites: waiting on conditions with a deadline, free loopback
 // ports, child processes that never outlive their test, and scratch folders.

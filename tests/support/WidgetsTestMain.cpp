@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a suite inside a QApplication (offscreen unless a platform is chosen).
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A module's side of the file transfers, without the window: announces files the way a page
 // does (through HvTFTPTransfers, so through the TFTP service when there is one) and prints
 // one line per event for the test that runs it, often as another user:

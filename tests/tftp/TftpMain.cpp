@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server under test lives on this thread's event loop.
 #include <QCoreApplication>
 #include <gtest/gtest.h>

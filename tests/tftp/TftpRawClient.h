@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hand-driven TFTP peer for the server under test: it sends exactly the datagrams a test
 // asks for and waits for replies while pumping the server's event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lossy UDP relay between one TFTP client and the server under test, on this thread's
 // event loop. The client talks to Port(); the relay forwards to the server's listening port

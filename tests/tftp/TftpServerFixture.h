@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A server on a free loopback port with a scratch root, recording every report.
 #include "HvTFTPServer.h"

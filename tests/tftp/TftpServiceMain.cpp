@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each test of the service runs in a process of its own (ctest) and there in a network of its
 // own, where UDP port 69 is free to take and nobody else's tests can be reached.
 #include "TftpServiceSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests of the TFTP service share: their own network, unprivileged users, the
 // service program with or without its capability, module processes run as those users, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real TFTP clients against the server on a loopback port, directly and through a lossy
 // relay.
 #include "HvTFTPServer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TFTP service in this process, on a clock the test drives: whatever an announcement asks
 // for, a device that stops answering holds its session no longer than a device ever needs.
 // And the unit systemd runs it with, as systemd rates its confinement.

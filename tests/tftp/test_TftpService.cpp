@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TFTP service on port 69 of a network of the test's own, used by modules running as
 // ordinary users, with real clients (curl, each on its own 127.0.0.x as an access point
 // would be) and the raw client for the steps a real one cannot be stopped between.

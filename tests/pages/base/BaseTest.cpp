@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared pieces of pages, each on a small page of its own against the simulated device.
 #include "HvColumnFit.h"
 #include "HvException.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tools \ Administration against the simulated device: the checks before any write, what each
 // save sends, the administrator IP ranges, and where the password may (not) appear.
 #include "HvStatusBar.h"

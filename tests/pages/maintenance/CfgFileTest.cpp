@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tools \ Configuration File against the simulated device over the real TFTP path: the device
 // stores its configuration in the file the user chose and restores it from a file, byte for
 // byte; the checks before any traffic, and what a refusing or silent device leaves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tools \ Firmware & SSL against the simulated device over the real TFTP path: path checks
 // before any traffic, the firmware sequence up to the restart, the refused older image, and
 // the certificate-then-key order with its reboot reminder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tools \ Time and Date against the simulated device: NTP and manual saves as the device
 // receives them, the daylight-saving rules, and the dates that must never be sent.
 #include "HvStatusBar.h"

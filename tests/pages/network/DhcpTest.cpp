@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ DHCP Server against the simulated device: the pool, the reservations and the
 // leases as the user sees them, and exactly what each Save, Del and Refresh writes.
 #include "NetworkPageTest.h"

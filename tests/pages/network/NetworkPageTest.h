@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the network page tests share: choices made as a user makes them, list rows as text,
 // and the device's SET log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ Qos Setting against the simulated device: the rules as the user sees them, and
 // exactly what Add, Save and Delete write.
 #include "NetworkPageTest.h"

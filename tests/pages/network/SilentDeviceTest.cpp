@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network pages against a device that does not answer: the first read that goes
 // unanswered ends the opening (each further read would hold the window just as long and
 // report again), the page says so, and it can be closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ VLAN against the simulated device: the VLANs, ports and PVIDs as the user sees
 // them, and exactly what each Save and Delete writes.
 #include "NetworkPageTest.h"

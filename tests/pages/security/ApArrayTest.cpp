@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ AP Array against the simulated device: the settings and their checks, the
 // password that is never read and only sent when typed, the scan and the member list.
 #include "HvRadioGroup.h"

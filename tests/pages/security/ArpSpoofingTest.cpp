@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ ARP Spoofing Prevention against the simulated device: the checks before an
 // entry is written, what each add and delete sends, the list read back, and the limit of eight.
 #include "SecurityPageTest.h"

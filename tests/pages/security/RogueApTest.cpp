@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ Intrusion against the simulated device: the scan and its list, the filter, the
 // classification writes and the policy for new access points.
 #include "SecurityPageTest.h"

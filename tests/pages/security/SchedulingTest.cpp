@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ Schedule against the simulated device: the rule list and the week grid, the
 // checks before a rule is written, the writes of an add, a replace and a delete, and Save.
 #include "ScheduleWeekGrid.h"

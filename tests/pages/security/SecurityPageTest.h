@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the security pages' tests share: the page fixture, a user's choice in a combo box
 // and the texts of a list's rows.

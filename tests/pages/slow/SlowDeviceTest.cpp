@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An impatient user against a device that answers slowly: clicks repeated before the answer
 // and pages closed while their exchanges are still out.
 #include "HvPage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status \ Client Information against the simulated device: the trigger, the walk, the rows
 // the user sees and the close rule while a refresh runs.
 #include "HvStatusBar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status \ Device Information against the simulated device.
 #include "HvStatusBar.h"
 #include "PageFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Home \ Information against the simulated device: what the user sees, what reaches the
 // device, and what a failed exchange leaves on the page.
 #include "HvStatusBar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status \ View Log against the simulated device: the device uploads its log by TFTP to the
 // page's server, the page shows what arrived in this fetch and nothing older, and clears
 // the device's log.

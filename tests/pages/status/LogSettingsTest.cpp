@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status \ Log \ Log Settings against the simulated device: the opening reads, the enabling
 // rule, the ordered checks, what each Save writes (never an untouched password) and the
 // provider preview that leaves the device's saved provider alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status \ Stats \ Ethernet and WLAN against the simulated device: the counters, Refresh
 // (with the WLAN page's pause), Clear and its failure, and the live traffic chart.
 #include "HvStatsPage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status pages' own parsing and arithmetic, without a device: the log lines the device
 // uploads, the traffic rates from counter reads, the e-mail check and the signal bar.
 #include "HvMailCheck.h"

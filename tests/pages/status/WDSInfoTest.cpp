@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status \ WDS Information against the simulated device: the heading, the peers as the user
 // sees them, repeated refreshes and what a failure leaves on the page.
 #include "HvStatusBar.h"

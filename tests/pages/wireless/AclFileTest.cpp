@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MAC list's text: what the device's ".acl" form and the page's plain text accept, and
 // that what is written reads back the same.
 #include "HvAclFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Home \ LAN against the simulated device: what each address source shows, the checks before
 // a static address is written, which variables each change of source writes, and that the
 // module keeps talking to the address it was started with.

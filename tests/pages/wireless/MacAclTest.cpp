@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ Wireless MAC ACL against the simulated device: the list and the client list as the
 // user sees them, each add, delete and save exactly as the device receives it, the ".acl" file
 // both ways over the real TFTP path, plain-text import and export, and what a damaged file, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ Multi-SSID against the simulated device: the switches, the overview, one row at a
 // time, what Add, Delete and Save send for each security, the checks before them, and what the
 // page does when the device is silent or refuses.

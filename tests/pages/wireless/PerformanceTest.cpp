@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ Performance against the simulated device: what the band, the operating mode and
 // the security in use let the user choose, the range checks, and exactly what each Save
 // writes, also when the radio is off and when the device is silent or refuses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests of the LAN, performance and partition pages share: choices made as a user
 // makes them, the device's SET log as PDUs, and the boxes shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The security lists, mappings, sections and rules of HvWirelessSecurity.
 #include "HvWirelessSecurity.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Home \ Wireless against the simulated device: what each mode and security shows, what
 // Save sends for each of them, the checks before it, WDS, site survey and MAC clone, and
 // what the page does when the device is silent or refuses.

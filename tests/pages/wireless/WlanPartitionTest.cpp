@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advanced \ WLAN Partition against the simulated device: what each operating mode and
 // Multi-SSID state lets the user change, how the station-connection choices map to the
 // device's values both ways, the warning, and what Save sends.

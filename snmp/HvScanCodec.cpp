@@ -2,6 +2,7 @@
 #include "HvScanCodec.h"
 
 #include "HvSnmpEngine.h"
+#include "HvUsmProtocols.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -46,39 +47,6 @@ bool ParseDotted(const std::string& text, std::vector<oid>& out) {
         if (i == text.size() && text.back() == '.') return false;
     }
     return out.size() >= 2 && out.size() <= MAX_OID_LEN;
-}
-
-struct Protocol {
-    int number;
-    const oid* id;
-    size_t length;
-};
-
-const Protocol kAuth[] = {
-    {1, usmNoAuthProtocol, OID_LENGTH(usmNoAuthProtocol)},
-    {2, usmHMACMD5AuthProtocol, OID_LENGTH(usmHMACMD5AuthProtocol)},
-    {3, usmHMACSHA1AuthProtocol, OID_LENGTH(usmHMACSHA1AuthProtocol)},
-    {4, usmHMAC128SHA224AuthProtocol, OID_LENGTH(usmHMAC128SHA224AuthProtocol)},
-    {5, usmHMAC192SHA256AuthProtocol, OID_LENGTH(usmHMAC192SHA256AuthProtocol)},
-    {6, usmHMAC256SHA384AuthProtocol, OID_LENGTH(usmHMAC256SHA384AuthProtocol)},
-    {7, usmHMAC384SHA512AuthProtocol, OID_LENGTH(usmHMAC384SHA512AuthProtocol)},
-};
-
-const Protocol kPriv[] = {
-    {1, usmNoPrivProtocol, OID_LENGTH(usmNoPrivProtocol)},
-    {2, usmDESPrivProtocol, OID_LENGTH(usmDESPrivProtocol)},
-    {4, usmAESPrivProtocol, OID_LENGTH(usmAESPrivProtocol)},
-    {20, usmAES192PrivProtocol, OID_LENGTH(usmAES192PrivProtocol)},
-    {21, usmAES256PrivProtocol, OID_LENGTH(usmAES256PrivProtocol)},
-    {23, usmAES192CiscoPrivProtocol, OID_LENGTH(usmAES192CiscoPrivProtocol)},
-    {24, usmAES256CiscoPrivProtocol, OID_LENGTH(usmAES256CiscoPrivProtocol)},
-};
-
-template <size_t N>
-const Protocol* Find(const Protocol (&table)[N], int number) {
-    for (const Protocol& p : table)
-        if (p.number == number) return &p;
-    return nullptr;
 }
 
 template <typename T>
@@ -192,8 +160,8 @@ bool HvScanCodec::Parse(std::string_view datagram, HvScanMessage& out) {
 
 bool HvScanCodec::Prepare(HvScanUser& user, std::string& error) {
     Ready();
-    const Protocol* auth = Find(kAuth, user.AuthProtocol);
-    const Protocol* priv = Find(kPriv, user.PrivProtocol);
+    const HvUsmProtocol* auth = FindUsmProtocol(kUsmAuthProtocols, user.AuthProtocol);
+    const HvUsmProtocol* priv = FindUsmProtocol(kUsmPrivProtocols, user.PrivProtocol);
     if (!auth || !priv || user.Level < 1 || user.Level > 3 || (user.Level >= 2 && user.AuthProtocol == 1) ||
         (user.Level == 3 && user.PrivProtocol == 1)) {
         error = "user " + user.Name + ": the security level needs its protocols";
@@ -239,8 +207,8 @@ void HvScanCodec::ForgetUser(const std::string& name) {
 std::string HvScanCodec::GetV3(const HvScanUser& user, const std::string& engineId, std::uint32_t boots,
                                std::uint32_t time, std::int32_t id, const std::vector<std::string>& oids) {
     Ready();
-    const Protocol* auth = Find(kAuth, user.AuthProtocol);
-    const Protocol* priv = Find(kPriv, user.PrivProtocol);
+    const HvUsmProtocol* auth = FindUsmProtocol(kUsmAuthProtocols, user.AuthProtocol);
+    const HvUsmProtocol* priv = FindUsmProtocol(kUsmPrivProtocols, user.PrivProtocol);
     if (!auth || !priv || engineId.empty() || engineId.size() > 32) return {};
     const auto* engine = reinterpret_cast<const u_char*>(engineId.data());
     netsnmp_session session;

@@ -4,6 +4,7 @@
 #include "HvEngineIdProbe.h"
 #include "HvLogging.h"
 #include "HvMessages.h"
+#include "HvUsmProtocols.h"
 #include "HvValueText.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -138,39 +139,6 @@ int SessionError(void* handle) {
     snmp_sess_error(handle, &lib, &sys, &text);
     std::free(text);
     return FromLibError(lib);
-}
-
-struct ProtocolOid {
-    int number;
-    const oid* id;
-    size_t length;
-};
-
-const ProtocolOid kAuthProtocols[] = {
-    {1, usmNoAuthProtocol, OID_LENGTH(usmNoAuthProtocol)},
-    {2, usmHMACMD5AuthProtocol, OID_LENGTH(usmHMACMD5AuthProtocol)},
-    {3, usmHMACSHA1AuthProtocol, OID_LENGTH(usmHMACSHA1AuthProtocol)},
-    {4, usmHMAC128SHA224AuthProtocol, OID_LENGTH(usmHMAC128SHA224AuthProtocol)},
-    {5, usmHMAC192SHA256AuthProtocol, OID_LENGTH(usmHMAC192SHA256AuthProtocol)},
-    {6, usmHMAC256SHA384AuthProtocol, OID_LENGTH(usmHMAC256SHA384AuthProtocol)},
-    {7, usmHMAC384SHA512AuthProtocol, OID_LENGTH(usmHMAC384SHA512AuthProtocol)},
-};
-
-const ProtocolOid kPrivProtocols[] = {
-    {1, usmNoPrivProtocol, OID_LENGTH(usmNoPrivProtocol)},
-    {2, usmDESPrivProtocol, OID_LENGTH(usmDESPrivProtocol)},
-    {4, usmAESPrivProtocol, OID_LENGTH(usmAESPrivProtocol)},
-    {20, usmAES192PrivProtocol, OID_LENGTH(usmAES192PrivProtocol)},
-    {21, usmAES256PrivProtocol, OID_LENGTH(usmAES256PrivProtocol)},
-    {23, usmAES192CiscoPrivProtocol, OID_LENGTH(usmAES192CiscoPrivProtocol)},
-    {24, usmAES256CiscoPrivProtocol, OID_LENGTH(usmAES256CiscoPrivProtocol)},
-};
-
-template <size_t N>
-const ProtocolOid* FindProtocol(const ProtocolOid (&table)[N], int number) {
-    for (const auto& p : table)
-        if (p.number == number) return &p;
-    return nullptr;
 }
 
 bool AddBinding(netsnmp_pdu* pdu, const HvVb& vb) {
@@ -374,15 +342,15 @@ HvSnmpEngine::Session* HvSnmpEngine::SessionFor(const HvSnmpTarget& t, bool asyn
     status = StatusOk;
     if (!initialised_) Initialise({}, 1);  // never let the library read its configuration
     const bool v3 = t.Version == 3;
-    const ProtocolOid* auth = nullptr;
-    const ProtocolOid* priv = nullptr;
+    const HvUsmProtocol* auth = nullptr;
+    const HvUsmProtocol* priv = nullptr;
     if (v3) {
         if (t.SecurityName.empty()) {
             status = UsmUnknownName;
             return nullptr;
         }
-        auth = FindProtocol(kAuthProtocols, t.AuthProtocol);
-        priv = FindProtocol(kPrivProtocols, t.PrivProtocol);
+        auth = FindUsmProtocol(kUsmAuthProtocols, t.AuthProtocol);
+        priv = FindUsmProtocol(kUsmPrivProtocols, t.PrivProtocol);
         if (!auth) {
             status = StatusUnsupportedAuth;
             return nullptr;
